@@ -1,0 +1,5 @@
+#include "catalogue/commands.h"
+
+void UpdateBible() {}
+void EditBible() {}
+void WriteStatistics() {}

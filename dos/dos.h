@@ -1,0 +1,185 @@
+// DOS files, folders and drives on the host file system.
+//
+// The program speaks DOS: drive letters, backslash paths, 8.3 names in
+// capitals, directory searches with attribute masks. Drive C is the host
+// root "/"; other letters (and C itself) are mapped by VORLANE_DRIVE_<L>
+// environment variables. Host names that are not valid 8.3 names are seen
+// through stable VFAT-like aliases (MYPROG~1.HP). Every look-up is
+// case-insensitive and accepts the host name or its alias. "/" and "\" both
+// separate components. Only this layer touches the host file system.
+//
+// Results follow DOS: 0 is success, otherwise a DOS error code.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// DOS error codes returned by the calls below.
+enum Error : int {
+  Ok = 0,
+  FileNotFound = 2,
+  PathNotFound = 3,
+  AccessDenied = 5,
+  InvalidHandle = 6,
+  InvalidDrive = 15,
+  NoMoreFiles = 18,
+  WriteFault = 29,
+  ReadFault = 30,
+  DiskFull = 39,      // a write that could not be done whole
+  InvalidName = 123,  // a name that can never be a DOS file name
+};
+
+// File attributes.
+enum Attribute : uint8_t {
+  ReadOnly = 0x01,
+  Hidden = 0x02,
+  SystemFile = 0x04,
+  VolumeId = 0x08,
+  Directory = 0x10,
+  Archive = 0x20,
+  AnyFile = 0x3F,
+};
+
+// ---------------------------------------------------------------------------
+// Drives and folders. Drive numbers: 0 the current drive, 1 A, 2 B, 3 C ...
+
+// Re-reads the drive mapping from the environment and makes the drive and
+// folder that contain the host working directory current (tests call it
+// after changing VORLANE_DRIVE_* or the working directory).
+void InitDrives();
+
+char CurrentDrive();                 // 'C'
+bool DriveExists(char letter);
+// The current folder of the current drive as DOS reports it: "C:\HP\JEUX";
+// the root is "C:\".
+std::string CurrentFolder();
+// The current folder of a drive (0 current, 1 A ...), as above.
+std::string CurrentFolderOf(int drive);
+// Makes a folder current. A leading "X:" also makes drive X current; a
+// relative path is taken from the drive's current folder; "." and ".." work.
+// An empty path changes nothing and succeeds.
+int ChangeFolder(std::string_view path);
+
+// Free bytes of a drive; -1 for a drive that does not exist.
+int64_t DiskFree(int drive);
+// Sectors per cluster times bytes per sector of a drive (the host file
+// system's block size); 0 for a drive that does not exist.
+uint32_t ClusterSize(int drive);
+
+// The host path a DOS path names, resolving each existing component through
+// the case-insensitive, alias-aware look-up. A last component that does not
+// exist is kept as given (for creating it). nullopt when a folder on the way
+// does not exist, or the drive is not mapped.
+std::optional<std::string> HostPath(std::string_view dosPath);
+// Host path to DOS path on the longest mapping that contains it ("C:\HOME\ANA").
+std::optional<std::string> DosPathOfHost(std::string_view hostPath);
+
+// ---------------------------------------------------------------------------
+// Directory search (find first / find next).
+struct SearchRec {
+  uint8_t Attr = 0;
+  uint32_t Time = 0;  // DOS packed: date << 16 | time
+  int32_t Size = 0;   // clamped to 2^31 - 1
+  std::string Name;   // 8.3, capitals, CP437, with the dot when there is an extension
+  std::string HostName;
+  // Search state.
+  std::vector<SearchRec>* Pending = nullptr;
+  size_t Next = 0;
+  SearchRec() = default;
+  SearchRec(const SearchRec&) = delete;
+  SearchRec& operator=(const SearchRec&) = delete;
+  ~SearchRec();
+};
+
+// pattern is a DOS path whose last component may hold * and ? ("C:\HP\*.*").
+// Entries match when every attribute bit among Hidden, SystemFile and
+// Directory that they carry is in attrMask (ordinary files always match).
+// "." and ".." come first in every folder but a drive's root, then the
+// entries in the byte order of their host names.
+int FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
+int FindNext(SearchRec& rec);
+void FindClose(SearchRec& rec);
+
+// The 8.3 names of the entries of a host folder, in listing order, as the
+// search shows them: host name -> DOS name. Pure: the input is the list of
+// host names of one folder.
+struct NameMapping {
+  std::string HostName;
+  std::string DosName;
+};
+std::vector<NameMapping> MapFolderNames(const std::vector<std::string>& hostNames);
+// True when name (already in capitals, CP437) is a valid 8.3 DOS name.
+bool IsValid83(std::string_view name);
+// A DOS name as DOS reads it: trailing blanks of base and extension and a
+// final full stop removed ("README.   " -> "README").
+std::string NormalizeDosName(std::string_view name);
+
+// ---------------------------------------------------------------------------
+// Files. A file has a record size (1 for files of bytes); counts and
+// positions are in records.
+enum class Mode { Read, ReadWrite };
+
+struct File {
+  int Fd = -1;
+  uint32_t RecSize = 1;
+  std::string HostName;
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  ~File();  // closes
+  bool IsOpen() const { return Fd >= 0; }
+};
+
+// Opens an existing file.
+int Open(File& f, std::string_view dosPath, Mode mode, uint32_t recSize = 1);
+// Creates a file, replacing an existing one of that name (the host entry the
+// name maps to). A name that cannot be a DOS file name gives InvalidName and
+// nothing is created.
+int Create(File& f, std::string_view dosPath, uint32_t recSize = 1);
+void Close(File& f);
+// Reads up to count records; done is the number of whole records read.
+int Read(File& f, void* buffer, uint32_t count, uint32_t& done);
+// Writes count records; a write that is not done whole gives DiskFull.
+int Write(File& f, const void* buffer, uint32_t count, uint32_t& done);
+int Seek(File& f, uint32_t record);
+int FilePos(File& f, uint32_t& record);
+int FileSize(File& f, uint32_t& records);  // whole records
+int Truncate(File& f);                      // at the current position
+int Sync(File& f);                          // data on the disk
+
+int Rename(std::string_view oldDosPath, std::string_view newDosPath);  // replaces the target
+int Erase(std::string_view dosPath);
+
+// Text files: lines end in CR LF when written; a line ending in LF alone
+// reads the same. Lines are cut to maxLen characters (the rest of the line is
+// skipped).
+struct TextFile {
+  File F;
+  std::string Buffer;
+  size_t Pos = 0;
+  bool Eof = false;
+};
+int OpenText(TextFile& t, std::string_view dosPath);
+int CreateText(TextFile& t, std::string_view dosPath);
+// Reads one line; false at the end of the file (line is then empty) or on an
+// error (error is set).
+bool ReadLine(TextFile& t, std::string& line, size_t maxLen, int& error);
+int WriteText(TextFile& t, std::string_view text);  // as is
+int WriteLine(TextFile& t, std::string_view text);  // text, CR LF
+int CloseText(TextFile& t);                         // flushes
+
+// ---------------------------------------------------------------------------
+// Fault injection for tests: after limit more bytes written through this
+// layer, every write fails with DiskFull (a full disk). -1 turns it off.
+void SetWriteLimit(int64_t limit);
+
+// The DOS packed date and time of a host time (local time, years 1980-2107).
+uint32_t PackTime(int64_t unixSeconds);
+
+}  // namespace dos

@@ -1,0 +1,131 @@
+#include "screen/console/cp437.h"
+
+#include <array>
+#include <unordered_map>
+
+namespace console {
+namespace {
+
+// 00h-1Fh are the glyphs a PC shows for control codes; 7Fh is the house.
+constexpr std::array<char32_t, 32> kLow = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+
+constexpr std::array<char32_t, 128> kHigh = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+const std::unordered_map<char32_t, uint8_t>& ReverseMap() {
+  static const auto* map = [] {
+    auto* m = new std::unordered_map<char32_t, uint8_t>();
+    for (int i = 1; i < 32; ++i) (*m)[kLow[i]] = static_cast<uint8_t>(i);
+    (*m)[0x2302] = 0x7F;
+    for (int i = 0; i < 128; ++i) (*m)[kHigh[i]] = static_cast<uint8_t>(0x80 + i);
+    return m;
+  }();
+  return *map;
+}
+
+}  // namespace
+
+char32_t Cp437ToUnicode(uint8_t ch) {
+  if (ch < 32) return kLow[ch];
+  if (ch == 0x7F) return 0x2302;
+  if (ch < 0x80) return ch;
+  return kHigh[ch - 0x80];
+}
+
+bool UnicodeToCp437(char32_t cp, uint8_t& out) {
+  if (cp < 0x80) {
+    out = static_cast<uint8_t>(cp);
+    return true;
+  }
+  const auto& map = ReverseMap();
+  auto it = map.find(cp);
+  if (it == map.end()) return false;
+  out = it->second;
+  return true;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string Cp(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    auto b = static_cast<uint8_t>(utf8[i]);
+    char32_t cp = 0;
+    size_t len = 1;
+    if (b < 0x80) {
+      cp = b;
+    } else if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1F, len = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0F, len = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07, len = 4;
+    } else {
+      ++i;  // stray continuation byte
+      continue;
+    }
+    if (i + len > utf8.size()) break;
+    bool ok = true;
+    for (size_t k = 1; k < len; ++k) {
+      auto c = static_cast<uint8_t>(utf8[i + k]);
+      if ((c & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    i += ok ? len : 1;
+    uint8_t out_ch = 0;
+    if (ok && UnicodeToCp437(cp, out_ch)) out += static_cast<char>(out_ch);
+  }
+  return out;
+}
+
+std::string ToUtf8(std::string_view cp437, bool glyphs) {
+  std::string out;
+  out.reserve(cp437.size() * 2);
+  for (char c : cp437) {
+    auto b = static_cast<uint8_t>(c);
+    if (!glyphs && (b < 32 || b == 0x7F))
+      out += c;
+    else
+      AppendUtf8(out, Cp437ToUnicode(b));
+  }
+  return out;
+}
+
+}  // namespace console

@@ -1,0 +1,35 @@
+#include "screen/console/exit.h"
+
+#include <mutex>
+#include <vector>
+
+namespace console {
+namespace {
+std::vector<std::function<void()>>& Hooks() {
+  static std::vector<std::function<void()>> hooks;
+  return hooks;
+}
+std::recursive_mutex g_hookMutex;
+}  // namespace
+
+void EndProgram(int code) { throw ProgramExit{code}; }
+
+void Fatal(int number, const std::string& meaning) { throw FatalError(number, meaning); }
+
+void RegisterExitHook(std::function<void()> hook) {
+  std::lock_guard lock(g_hookMutex);
+  Hooks().push_back(std::move(hook));
+}
+
+void RunExitHooks() {
+  std::lock_guard lock(g_hookMutex);
+  auto& hooks = Hooks();
+  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+}
+
+void ClearExitHooks() {
+  std::lock_guard lock(g_hookMutex);
+  Hooks().clear();
+}
+
+}  // namespace console

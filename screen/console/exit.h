@@ -1,0 +1,36 @@
+// Every way out of the program goes through here, so that the terminal and
+// the serial ports are always put back.
+#pragma once
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace console {
+
+// Thrown to end the program with an exit code (the fatal error panel, the
+// end of the main loop). main() catches it; tests may catch it too.
+struct ProgramExit {
+  int Code = 0;
+};
+
+// Thrown for a fatal error: an input/output failure the program does not
+// handle, or memory exhausted. main() restores the terminal, prints one line
+// on standard error with the number and meaning, and exits with code 2.
+struct FatalError : std::runtime_error {
+  FatalError(int number, const std::string& meaning)
+      : std::runtime_error(meaning), Number(number) {}
+  int Number;
+};
+
+[[noreturn]] void EndProgram(int code);
+[[noreturn]] void Fatal(int number, const std::string& meaning);
+
+// Hooks that run on every way out, last registered first (the serial
+// driver's port closing, the terminal restore). They must be safe to run
+// more than once. Signals are taken by a thread of their own, which runs
+// these hooks as ordinary code before the process ends.
+void RegisterExitHook(std::function<void()> hook);
+void RunExitHooks();
+void ClearExitHooks();  // tests
+
+}  // namespace console

@@ -1,0 +1,18 @@
+// The error panel and the key wait shared by every command.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The fixed 22-character text of an error code (0 to 13), CP437.
+const std::string& ErrorText(uint8_t code);
+bool ErrorIsFatal(uint8_t code);
+
+// Shows the panel for code and waits for a key, which stays in the keyboard
+// buffer. Returns for codes 0 and 9 to 13; codes 1 to 8 end the program
+// with exit code 1 (console::ProgramExit).
+void ShowError(uint8_t code);
+
+// Empties the keyboard type-ahead.
+void FlushKeyboard();
+// FlushKeyboard, then waits until a key is available without taking it.
+void WaitKey();

@@ -1,0 +1,5 @@
+#include "screen/settings.h"
+
+AppSettingsRecord AppSettings;
+
+void ResetAppSettings() { AppSettings = AppSettingsRecord{}; }

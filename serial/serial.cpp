@@ -1,0 +1,3 @@
+#include "serial/serial.h"
+
+void InitSerialPorts() {}

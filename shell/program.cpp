@@ -1,0 +1,4 @@
+#include "shell/program.h"
+
+// Filled in with start-up and shutdown.
+int RunProgram() { return 0; }

@@ -1,0 +1,4 @@
+#include "transfer/commands.h"
+
+void ReceiveCommand() {}
+void SendMarkedFiles() {}
