@@ -1,0 +1,51 @@
+// The catalogue file RU_Zedov: fixed 244-byte records, no header, kept
+// byte-exact so that files written by earlier versions read the same.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "dos/dos.h"
+
+#pragma pack(push, 1)
+struct BibleRecord {
+  uint8_t Name[13];       // length byte + 12 characters
+  uint8_t Catalogue[9];   // length byte + 8
+  uint8_t Author[9];      // length byte + 8
+  uint8_t Rating[3];      // length byte + 2
+  uint8_t Id[4];          // length byte + 3: "LIB" or "NEW"
+  uint8_t State[5];       // length byte + 4: "ASC"/"BIN" and a character 0
+  int32_t Size;           // little-endian
+  uint32_t Date;          // DOS packed date << 16 | time
+  uint8_t Comment[193];   // length byte + 192
+};
+#pragma pack(pop)
+static_assert(sizeof(BibleRecord) == 244, "a catalogue record is 244 bytes");
+
+constexpr uint32_t kBibleRecordSize = 244;
+
+// The one record in memory shared by every catalogue command.
+extern BibleRecord CurrentRecord;
+void ResetCurrentRecord();
+
+// A text field as a string: its length byte clamped to the field's width, so
+// a damaged record never reads past its field.
+template <size_t N>
+std::string FieldText(const uint8_t (&field)[N]) {
+  size_t len = field[0] < N - 1 ? field[0] : N - 1;
+  return std::string(reinterpret_cast<const char*>(field + 1), len);
+}
+// Stores text in a field: cut to the field's width, length byte set to the
+// text's length (callers pad with PadRight first to store a full width).
+template <size_t N>
+void SetFieldText(uint8_t (&field)[N], const std::string& text) {
+  size_t len = text.size() < N - 1 ? text.size() : N - 1;
+  std::memset(field, 0, N);
+  field[0] = static_cast<uint8_t>(len);
+  std::memcpy(field + 1, text.data(), len);
+}
+
+// The catalogue's DOS paths in StartFolder.
+std::string BiblePath();         // StartFolder + "\RU_Zedov"
+std::string BibleRebuildPath();  // StartFolder + "\RU_Zedov.$$$"

@@ -1,0 +1,31 @@
+// The entries of the current folder, the marked files and the information panel.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "transfer/commands.h"
+
+struct FolderEntry {
+  uint8_t Attributes = 0;
+  int32_t Size = 0;
+  std::string Name;  // 8.3, at most 12
+};
+
+constexpr int kMaxFolderEntries = 512;
+extern std::vector<FolderEntry> FolderEntries;  // entries 1..EntryCount at [0..EntryCount-1]
+extern uint16_t EntryCount;
+extern int16_t CurrentEntry;
+extern int8_t CursorRow;
+
+// Re-reads CurrentFolder into FolderEntries and redraws the information panel.
+void DrawStatusPanel();
+std::string FormatEntryLine(int n);
+std::string MarkedName(const std::string& line);
+void DrawListLine(int n, bool highlighted);
+void EnterFolder();
+bool MarkEntry();
+void ClearMarks();
+
+// Back to the start values (tests).
+void ResetFolderList();
