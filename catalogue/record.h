@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dos/dos.h"
 
@@ -45,6 +46,33 @@ void SetFieldText(uint8_t (&field)[N], const std::string& text) {
   field[0] = static_cast<uint8_t>(len);
   std::memcpy(field + 1, text.data(), len);
 }
+
+// An open catalogue: RU_Zedov opened for reading and writing with 244-byte
+// records, and its number of records (whole records only).
+struct OpenBible {
+  dos::File F;
+  uint16_t Count = 0;
+};
+// Opens RU_Zedov in StartFolder; false when it cannot be opened.
+bool OpenCatalogue(OpenBible& bible);
+
+// Reads record n (1-based) into CurrentRecord. A positioning failure is
+// fatal; a failed read shows code 12 and returns normally.
+void ReadBibleRecord(dos::File& file, uint16_t n);
+// Writes CurrentRecord as record n; false when it was not written whole.
+bool WriteBibleRecord(dos::File& file, uint16_t n);
+// Appends CurrentRecord after the last record; false when not written whole.
+bool AppendBibleRecord(dos::File& file, uint16_t count);
+
+// How a rebuild ended, for the caller's message.
+enum class RebuildResult { Done, CreateFailed, DiskFull, RenameFailed, ReopenFailed };
+// Writes a new catalogue of the records n (1..Count) for which keep(n) is
+// true, in their order, into RU_Zedov.$$$, then renames it over RU_Zedov in
+// one step: RU_Zedov is at every moment the old catalogue or the new one.
+// Reopens bible on the result.
+RebuildResult RebuildCatalogue(OpenBible& bible, const std::function<bool(uint16_t)>& keep);
+// The same atomic replacement with records given in memory (the sort).
+RebuildResult ReplaceCatalogue(OpenBible& bible, const std::vector<BibleRecord>& records);
 
 // The catalogue's DOS paths in StartFolder.
 std::string BiblePath();         // StartFolder + "\RU_Zedov"
