@@ -1,5 +1,4 @@
 #include "catalogue/commands.h"
 
-void UpdateBible() {}
 void EditBible() {}
 void WriteStatistics() {}

@@ -1,0 +1,3 @@
+#include "catalogue/commands.h"
+
+void UpdateBible() {}
