@@ -183,3 +183,18 @@ void SetWriteLimit(int64_t limit);
 uint32_t PackTime(int64_t unixSeconds);
 
 }  // namespace dos
+
+// ---------------------------------------------------------------------------
+// Folder identity (dos/folder_id.cpp): the host device and inode of the folder
+// a DOS path names, links followed, so that a walk of a tree can tell when two
+// paths lead to one folder.
+namespace dos {
+struct FolderId {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  bool operator==(const FolderId&) const = default;
+  auto operator<=>(const FolderId&) const = default;
+};
+// False when the path names no folder.
+bool GetFolderId(std::string_view dosPath, FolderId& id);
+}  // namespace dos
