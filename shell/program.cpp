@@ -1,4 +1,94 @@
 #include "shell/program.h"
 
-// Filled in with start-up and shutdown.
-int RunProgram() { return 0; }
+#include <cstdio>
+#include <new>
+
+#include "dos/dos.h"
+#include "screen/console/console.h"
+#include "screen/console/exit.h"
+#include "screen/console/terminal.h"
+#include "screen/error_panel.h"
+#include "screen/settings.h"
+#include "screen/window.h"
+#include "serial/serial.h"
+#include "shell/folder_list.h"
+#include "shell/main_loop.h"
+#include "shell/settings_file.h"
+
+namespace {
+
+// Number of the fatal error for memory exhausted (the heap overflow of the
+// DOS runtime).
+constexpr int kOutOfMemory = 203;
+
+// The terminal goes back first, so the message lands on a sane screen.
+int EndFatal(int number, const char* meaning) {
+  console::RunExitHooks();
+  console::StopTerminal();
+  std::fprintf(stderr, "vorlane: erreur fatale %d: %s\n", number, meaning);
+  return 2;
+}
+
+// A start folder held as "C:" stands for the root of its drive.
+std::string StartFolderPath() {
+  const std::string& f = AppSettings.StartFolder;
+  return f.size() == 2 && f[1] == ':' ? f + "\\" : f;
+}
+
+}  // namespace
+
+void StartUp() {
+  LoadSettings();
+  DrawStatusPanel();
+}
+
+void ShutDown() {
+  FolderEntries.clear();
+  FolderEntries.shrink_to_fit();
+  EntryCount = 0;
+  if (dos::ChangeFolder(StartFolderPath()) != dos::Ok) ShowError(8);
+  CloseWindow(kWorkSlot);
+  CloseWindow(kListSlot);
+  CloseWindow(kInfoSlot);
+  ShowCursor();
+  int rows = AppSettings.ScreenLines >= 1 && AppSettings.ScreenLines <= console::ScreenRows()
+                 ? AppSettings.ScreenLines
+                 : console::ScreenRows();
+  console::SetWindow(1, 1, console::kColumns, rows);
+  console::SetAttr(0x07);
+  console::ClrScr();
+}
+
+int RunSession() {
+  try {
+    StartUp();
+    MainLoop();
+    ShutDown();
+  } catch (const console::ProgramExit& e) {
+    return e.Code;
+  }
+  return 0;
+}
+
+int RunProgram() {
+  int code = 0;
+  try {
+    InitSerialPorts();
+    dos::InitDrives();
+    // StartTerminal has said why on standard error when it fails.
+    if (!console::StartTerminal()) {
+      console::RunExitHooks();
+      return 2;
+    }
+    code = RunSession();
+  } catch (const console::ProgramExit& e) {
+    code = e.Code;
+  } catch (const console::FatalError& e) {
+    return EndFatal(e.Number, e.what());
+  } catch (const std::bad_alloc&) {
+    return EndFatal(kOutOfMemory, "mémoire épuisée");
+  }
+  console::RunExitHooks();
+  console::StopTerminal();
+  return code;
+}

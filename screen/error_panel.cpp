@@ -1,0 +1,64 @@
+#include "screen/error_panel.h"
+
+#include <array>
+
+#include "screen/console/console.h"
+#include "screen/console/cp437.h"
+#include "screen/console/exit.h"
+#include "screen/settings.h"
+#include "screen/window.h"
+
+namespace {
+
+constexpr uint8_t kErrorCodes = 14;
+
+// Every text is 22 characters: the panel's interior is 23 columns wide.
+const std::array<std::string, kErrorCodes>& Texts() {
+  static const std::array<std::string, kErrorCodes> texts = {
+      console::Cp(" Protection ECRITURE !"), console::Cp(" HP48.INI inexistant !"),
+      console::Cp(" dans HP48.INI ligne 2"), console::Cp(" dans HP48.INI ligne 3"),
+      console::Cp(" dans HP48.INI ligne 4"), console::Cp(" dans HP48.INI ligne 5"),
+      console::Cp(" dans HP48.INI ligne 6"), console::Cp(" dans HP48.INI ligne 7"),
+      console::Cp(" Répertoire incorrecte"), console::Cp(" PORT COM non ouvrable"),
+      console::Cp(" Répertoire inexistant"), console::Cp(" Plus de  PLACE DISQUE"),
+      console::Cp(" ACCES impossible ?   "), console::Cp(" TIME OUT !           "),
+  };
+  return texts;
+}
+
+}  // namespace
+
+const std::string& ErrorText(uint8_t code) {
+  static const std::string unknown(22, ' ');
+  return code < kErrorCodes ? Texts()[code] : unknown;
+}
+
+// The codes of start-up and shutdown: without settings or folders the
+// program cannot go on.
+bool ErrorIsFatal(uint8_t code) { return code >= 1 && code <= 8; }
+
+void FlushKeyboard() { console::FlushKeyboard(); }
+
+void WaitKey() {
+  FlushKeyboard();
+  console::WaitForKey();
+}
+
+void ShowError(uint8_t code) {
+  console::SetAttr(0x07);
+  HideCursor();
+  int half = AppSettings.ScreenLines / 2;
+  // The panel has a slot of its own, so whatever window it opens over (the
+  // configuration dialog included) is current again afterwards.
+  uint8_t callerSlot = CurrentSlot;
+  OpenWindow(kErrorSlot, 28, static_cast<uint8_t>(half - 1), 52, static_cast<uint8_t>(half + 1), " ERREUR ", 4,
+             0xCF, 0x47);
+  console::GotoXY(1, 1);
+  console::ClrEol();
+  console::Write(ErrorText(code));
+  WaitKey();
+  CloseWindow(kErrorSlot);
+  CurrentSlot = callerSlot;
+  ShowCursor();
+  if (ErrorIsFatal(code)) console::EndProgram(1);
+}

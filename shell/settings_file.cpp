@@ -1,0 +1,186 @@
+#include "shell/settings_file.h"
+
+#include <array>
+
+#include "dos/dos.h"
+#include "screen/console/console.h"
+#include "screen/console/cp437.h"
+#include "screen/console/exit.h"
+#include "screen/error_panel.h"
+#include "screen/settings.h"
+#include "screen/text.h"
+#include "screen/window.h"
+#include "shell/folder_list.h"
+#include "transfer/commands.h"
+
+namespace {
+
+constexpr size_t kKeywordLength = 9;
+constexpr size_t kMaxLine = 255;
+constexpr size_t kMaxFolder = 79;
+constexpr int kSettingLines = 6;
+
+const std::array<const char*, kSettingLines> kKeywords = {"SET PATH ", "SET PORT ", "SET BAUD ",
+                                                          "SET MODE ", "SET SIZE ", "SET LINE "};
+
+// The character at a 1-based position of a line; a position past the end
+// reads as a blank, so a short line gives a value that no setting has.
+char CharAt(const std::string& line, size_t pos) { return pos <= line.size() ? line[pos - 1] : ' '; }
+
+// Characters from a 1-based position on, at most count of them.
+std::string From(const std::string& line, size_t pos, size_t count = std::string::npos) {
+  return pos <= line.size() ? line.substr(pos - 1, count) : std::string();
+}
+
+// Stores the value of setting line k (1 to 6); the keyword is already checked.
+void StoreValue(int k, const std::string& line) {
+  switch (k) {
+    case 1:
+      AppSettings.CurrentFolder = Cut(From(line, 10), kMaxFolder);
+      break;
+    case 2:
+      AppSettings.Port = std::string("COM") + CharAt(line, 13) + "~";
+      break;
+    case 3:
+      AppSettings.Speed = From(line, 10, 4) + "~";
+      break;
+    case 4:
+      AppSettings.Protocol = std::string(1, CharAt(line, 10)) + "~mod";
+      break;
+    case 5:
+      AppSettings.Use1KBlocks = From(line, 10, 3) == "128" ? 0 : 1;
+      break;
+    case 6: {
+      int tens = static_cast<uint8_t>(CharAt(line, 10)) - 48;
+      int units = static_cast<uint8_t>(CharAt(line, 11)) - 48;
+      AppSettings.ScreenLines = static_cast<uint8_t>(tens * 10 + units);
+      // The mode follows at once: 25 lines, or the 8x8 font for any other count.
+      console::SetTextMode(AppSettings.ScreenLines == 25 ? 25 : AppSettings.ScreenLines);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ReadSettingsFile() {
+  dos::TextFile file;
+  if (dos::OpenText(file, StartFolderFile("HP48.INI")) != dos::Ok) ShowError(1);
+  for (int k = 1; k <= kSettingLines; ++k) {
+    std::string line;
+    int error = 0;
+    // A read error counts as the line missing: its keyword fails.
+    if (!dos::ReadLine(file, line, kMaxLine, error)) line.clear();
+    if (line.compare(0, kKeywordLength, kKeywords[k - 1]) != 0 || line.size() < kKeywordLength) {
+      dos::CloseText(file);
+      ShowError(static_cast<uint8_t>(k + 1));
+    }
+    StoreValue(k, line);
+  }
+  dos::CloseText(file);
+}
+
+std::string Framed(const char* utf8) { return console::Cp("◄") + console::Cp(utf8) + console::Cp("►"); }
+
+void DrawLogo() {
+  static const char* const kLogo[5] = {"█ █ ███  █   ███", "█ █ █ █ █    █ █", "███ ███ █ █  ███",
+                                       "█ █ █   ████ █ █", "█ █ █     █  ███"};
+  for (int i = 0; i < 5; ++i) WriteAt(63, static_cast<uint8_t>(2 + i), console::Cp(kLogo[i]), 0x9F);
+}
+
+void DrawMainScreen() {
+  uint8_t lines = AppSettings.ScreenLines;
+  console::SetAttr(0x1F);
+  console::SetWindow(1, 1, console::kColumns, lines);
+  FillWindow(178, 0x13);
+  DrawLogo();
+  WriteAt(63, 8, Framed(" F1 = AIDE "), 0x4E);
+
+  console::SetAttr(0x17);
+  OpenWindow(kInfoSlot, 27, 2, 60, 8, Framed(" Renseignements "), 6, 0x1F, 0x17);
+  console::ClrScr();
+  console::SetAttr(0x47);
+  OpenWindow(kListSlot, 1, 1, 25, lines, Framed(" Catalogue HP/48 "), 5, 0x2E, 0x47);
+  console::ClrScr();
+  console::SetAttr(0x2E);
+  OpenWindow(kWorkSlot, 27, 10, 79, static_cast<uint8_t>(lines - 1), Framed(" HP48 VORLANE "), 0, 0x1F, 0x17);
+  ShowCredits();
+}
+
+// One credits line: 26 columns of text, then 14 of the drawing (a small HP48).
+std::string CreditsLine(const char* text, const char* drawing) {
+  std::string line = console::Cp(text);
+  line.resize(26, ' ');
+  line += console::Cp(drawing);
+  line.resize(40, ' ');
+  return line;
+}
+
+}  // namespace
+
+std::string StartFolderFile(const std::string& name) { return AppSettings.StartFolder + "\\" + name; }
+
+void LoadSettings() {
+  ShowCursor();
+  MarkedCount = 0;
+  EntryCount = 0;
+  std::string start = dos::CurrentFolder();
+  AppSettings.StartFolder = start.size() <= 3 ? start.substr(0, 2) : Cut(start, kMaxFolder);
+  AppSettings.CurrentFolder.clear();
+
+  ReadSettingsFile();
+  if (dos::ChangeFolder(AppSettings.CurrentFolder) != dos::Ok) ShowError(8);
+  AppSettings.ConfiguredFolder = AppSettings.CurrentFolder;
+  DrawMainScreen();
+}
+
+void ShowCredits() {
+  static const char* const kCredits[5][2] = {
+      {" HP Vorlane 1.0", "  ▄▄▄▄▄▄▄▄▄▄▄"},
+      {" du 22 décembre 2026", "  █░░░░░░░░░█"},
+      {" Né en FRANCE", "  █▀▀▀▀▀▀▀▀▀█"},
+      {" par l'équipe Vorlane", "  █ ■ ■ ■ ■ █"},
+      {" Transferts et Bible HP48", "  █▄▄▄▄▄▄▄▄▄█"},
+  };
+  SelectWindow(kWorkSlot, 0);
+  console::SetAttr(0x2E);
+  console::ClrScr();
+  console::TextColor(11);
+  for (int i = 0; i < 5; ++i) {
+    console::GotoXY(5, 2 + i);
+    console::Write(CreditsLine(kCredits[i][0], kCredits[i][1]));
+  }
+  // The word in the colours of the flag, two letters each.
+  static const struct {
+    int Color;
+    const char* Letters;
+  } kWord[3] = {{1, "FR"}, {15, "AN"}, {4, "CE"}};
+  console::GotoXY(12, 4);
+  for (const auto& part : kWord) {
+    console::TextColor(part.Color);
+    console::Write(part.Letters);
+  }
+}
+
+bool SaveSettings(uint8_t lines) {
+  dos::TextFile file;
+  if (dos::CreateText(file, StartFolderFile("HP48.INI")) != dos::Ok) {
+    ShowError(11);
+    return false;
+  }
+  std::string text;
+  auto add = [&](const std::string& line) { text += line + "\r\n"; };
+  add("SET PATH " + AppSettings.ConfiguredFolder);
+  add("SET PORT " + AppSettings.Port.substr(0, 4));
+  add("SET BAUD " + AppSettings.Speed.substr(0, 4));
+  add("SET MODE " + AppSettings.Protocol.substr(0, 1) + "modem");
+  add(AppSettings.Use1KBlocks == 1 ? "SET SIZE 1024" : "SET SIZE 128");
+  if (lines == 25 || lines == 43 || lines == 50) add("SET LINE " + std::to_string(lines));
+  // The whole file goes out in one write; a failure there leaves a file the
+  // next start would refuse, so the program stops rather than go on.
+  int error = dos::WriteText(file, text);
+  int closeError = dos::CloseText(file);
+  if (error == dos::Ok) error = closeError;
+  if (error != dos::Ok) console::Fatal(error, "écriture de HP48.INI impossible");
+  return true;
+}

@@ -1,0 +1,22 @@
+// The settings file HP48.INI (read at start, written by the configuration
+// dialog) and the permanent main screen drawn once the settings are known.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Reads HP48.INI from the folder current at start into AppSettings, sets the
+// screen mode, makes the SET PATH folder current and draws the main screen
+// with window slots 1, 2 and 3. Every failure ends the program through the
+// error panel (codes 1 to 8).
+void LoadSettings();
+
+// Writes HP48.INI into StartFolder from AppSettings, with lines (25, 43 or
+// 50) as its line count; AppSettings.ScreenLines is left alone. False after
+// showing code 11 when the file cannot be created.
+bool SaveSettings(uint8_t lines);
+
+// Clears the work area (slot 3) and writes the credits into it.
+void ShowCredits();
+
+// The DOS path of one of the program's own files in StartFolder.
+std::string StartFolderFile(const std::string& name);
