@@ -2,6 +2,10 @@
 #pragma once
 #include <cstdint>
 
-uint8_t ReadCommandKey();
+#include "screen/command_key.h"  // ReadCommandKey, the command codes
+
+// Set by Esc or Alt X; the loop ends after the key that set it.
+extern bool QuitRequested;
+
 // Runs until Esc or Alt X.
 void MainLoop();

@@ -3,5 +3,5 @@
 MarkedFile MarkedFiles[kMaxMarkedFiles];
 uint8_t MarkedCount = 0;
 
-void ReceiveCommand() {}
-void SendMarkedFiles() {}
+bool ReceiveCommand() { return true; }
+bool SendMarkedFiles() { return true; }

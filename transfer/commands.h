@@ -14,5 +14,7 @@ constexpr int kMaxMarkedFiles = 31;
 extern MarkedFile MarkedFiles[kMaxMarkedFiles];
 extern uint8_t MarkedCount;
 
-void ReceiveCommand();   // PgDn: receive files from the calculator
-void SendMarkedFiles();  // PgUp: send the marked files
+// Both return false when the command was abandoned because the serial port
+// could not be opened (code 9 shown), true when it ran to its end.
+bool ReceiveCommand();   // PgDn: receive files from the calculator
+bool SendMarkedFiles();  // PgUp: send the marked files

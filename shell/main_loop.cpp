@@ -1,0 +1,191 @@
+#include "shell/main_loop.h"
+
+#include <algorithm>
+
+#include "catalogue/commands.h"
+#include "screen/console/console.h"
+#include "screen/error_panel.h"
+#include "screen/help.h"
+#include "screen/window.h"
+#include "shell/config_dialog.h"
+#include "shell/folder_list.h"
+#include "shell/settings_file.h"
+#include "transfer/commands.h"
+
+bool QuitRequested = false;
+
+namespace {
+
+// The list from its first entry. A rebuild starts the key loop over: the
+// loop itself never nests, however many folders are entered.
+void BuildScreen() {
+  SelectWindow(kListSlot, 1);
+  console::ClrScr();
+  int rows = ListRows();
+  for (int r = 1; r <= rows; ++r) {
+    DrawListLine(r, false);
+    if (r < rows) console::WriteLn();
+  }
+  QuitRequested = false;
+  CurrentEntry = 1;
+  CursorRow = 1;
+  DrawListLine(1, true);
+}
+
+// Step one row down; the cursor does not leave the window (GotoXY ignores
+// a row below it).
+void MoveDown() {
+  DrawListLine(CurrentEntry, false);
+  console::GotoXY(1, console::WhereY() + 1);
+  ++CurrentEntry;
+  ++CursorRow;
+  if (CurrentEntry > EntryCount) {
+    CurrentEntry = static_cast<int16_t>(EntryCount);
+    --CursorRow;
+  }
+  int rows = ListRows();
+  if (CursorRow == rows + 1) {
+    CursorRow = static_cast<int8_t>(rows);
+    console::GotoXY(1, 1);
+    console::DelLine();
+    console::GotoXY(1, rows);
+  }
+}
+
+void MoveUp() {
+  DrawListLine(CurrentEntry, false);
+  console::GotoXY(1, console::WhereY() - 1);
+  --CurrentEntry;
+  --CursorRow;
+  if (CurrentEntry < 1) {
+    CurrentEntry = 1;
+    CursorRow = 1;
+  }
+  if (CursorRow < 0) CursorRow = 1;
+  if (CursorRow == 0) {
+    console::GotoXY(1, 1);
+    console::InsLine();
+    CursorRow = 1;
+  }
+}
+
+void GoToLast() {
+  DrawListLine(CurrentEntry, false);
+  CursorRow = static_cast<int8_t>(std::max(1, std::min<int>(EntryCount, ListRows())));
+  CurrentEntry = static_cast<int16_t>(EntryCount);
+  SelectWindow(kListSlot, 1);
+  console::ClrScr();
+  for (int r = 1; r <= CursorRow - 1; ++r) {
+    DrawListLine(CurrentEntry - CursorRow + r, false);
+    console::WriteLn();
+  }
+  DrawListLine(CurrentEntry, true);
+}
+
+// Forward only: entries at and before the current one are not searched.
+void FirstLetterJump(uint8_t key) {
+  char wanted = static_cast<char>(key >= 'a' && key <= 'z' ? key - 32 : key);
+  for (int j = CurrentEntry + 1; j <= EntryCount; ++j) {
+    if (FormatEntryLine(j)[0] == wanted) {
+      CurrentEntry = static_cast<int16_t>(j);
+      break;
+    }
+  }
+  CursorRow = 1;
+  int rows = ListRows();
+  for (int r = 1; r <= rows; ++r) {
+    console::GotoXY(1, r);
+    DrawListLine(CurrentEntry + r - 1, false);
+  }
+}
+
+void EnterOrMark() {
+  if (FormatEntryLine(CurrentEntry).find("<DIR>") != std::string::npos) {
+    if (EnterFolder()) BuildScreen();
+    // After a failure (code 10) the loop goes on with the same position.
+  } else if (MarkEntry()) {
+    MoveDown();
+  }
+}
+
+// The end of PgDn and PgUp: a finished transfer gives the credits back and
+// rebuilds; one that could not open its port (code 9) leaves its lines in
+// the work area.
+void TransferEnding(bool ranToEnd) {
+  if (ranToEnd) {
+    ShowCredits();
+    BuildScreen();
+  } else {
+    SelectWindow(kListSlot, 1);
+  }
+}
+
+void CatalogueUpdate() {
+  SelectWindow(kWorkSlot, 0);
+  UpdateBible();
+  ShowCredits();
+  DrawStatusPanel();
+  SelectWindow(kListSlot, 1);
+}
+
+void CatalogueEditor() {
+  SelectWindow(kWorkSlot, 0);
+  EditBible();
+  ShowCredits();
+  SelectWindow(kInfoSlot, 0);
+  console::GotoXY(1, 1);
+  console::WriteLn(CatalogueLine());
+  SelectWindow(kListSlot, 1);
+  WaitKey();
+}
+
+void Statistics() {
+  SelectWindow(kWorkSlot, 0);
+  WriteStatistics();
+  ShowCredits();
+  SelectWindow(kListSlot, 1);
+  WaitKey();
+}
+
+void Act(uint8_t key) {
+  if (key >= 65 && key <= 122) {
+    FirstLetterJump(key);
+    return;
+  }
+  switch (key) {
+    case command::Help: ShowHelp(); break;
+    case command::Home: BuildScreen(); break;
+    case command::Config: ConfigDialog(); break;
+    case command::Right: console::GotoXY(console::WhereX() + 1, console::WhereY()); break;
+    case command::Left: console::GotoXY(console::WhereX() - 1, console::WhereY()); break;
+    case command::Up: MoveUp(); break;
+    case command::End: GoToLast(); break;
+    case command::Backspace:
+      ClearMarks();
+      BuildScreen();
+      break;
+    case command::Enter: EnterOrMark(); break;
+    case command::PgDn: TransferEnding(ReceiveCommand()); break;
+    case command::EditBible: CatalogueEditor(); break;
+    case command::Statistics: Statistics(); break;
+    case command::UpdateBible: CatalogueUpdate(); break;
+    case command::Down: MoveDown(); break;
+    case command::PgUp:
+      if (MarkedCount > 0) TransferEnding(SendMarkedFiles());
+      break;
+    case command::Quit: QuitRequested = true; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void MainLoop() {
+  BuildScreen();
+  do {
+    Act(ReadCommandKey());
+    // Also with a single entry in the list: the bar is always drawn again,
+    // so that entry never stays unhighlighted after Up, Down or marking.
+    DrawListLine(CurrentEntry, true);
+  } while (!QuitRequested);
+}
