@@ -1,4 +1,3 @@
 #include "catalogue/commands.h"
 
-void EditBible() {}
 void WriteStatistics() {}

@@ -1,0 +1,40 @@
+// E and S of the catalogue browser: editing and deleting the record shown.
+#include "catalogue/browser_state.h"
+#include "catalogue/editor.h"
+#include "screen/command_key.h"
+#include "screen/console/cp437.h"
+#include "screen/error_panel.h"
+#include "screen/window.h"
+
+bool EditShownRecord(OpenBible& bible) {
+  DrawButton(" Editer ", 2, FormRow(13), 0xCF, 0x21);
+  MoveThroughForm(9, EditRecordField);
+  ClearBarRows();
+  DrawBarButton(console::Cp(" ◄─┘ Sauver "), 6, console::Cp("◄─┘"), 7);
+  DrawBarButton(" <ESC> Annuler ", 30, "<ESC>", 31);
+  if (WaitEnterOrEscape() != command::Enter) return true;  // the browser reads the record again
+  if (!WriteBibleRecord(bible.F, CurrentNumber)) {
+    ShowError(0);
+    return false;
+  }
+  return true;
+}
+
+bool DeleteShownRecord(OpenBible& bible) {
+  ClearBarRows();
+  DrawConfirmButtons(console::Cp(" ◄─┘ Supprimer "));
+  if (WaitEnterOrEscape() != command::Enter) return true;
+  const uint16_t shown = CurrentNumber;
+  switch (RebuildCatalogue(bible, [shown](uint16_t n) { return n != shown; })) {
+    case RebuildResult::CreateFailed: ShowError(0); return false;
+    case RebuildResult::DiskFull: ShowError(11); return false;
+    case RebuildResult::ReopenFailed: return false;
+    case RebuildResult::RenameFailed: ShowError(12); break;
+    case RebuildResult::Done: break;
+  }
+  if (CurrentNumber == RecordCount) --CurrentNumber;
+  RecordCount = bible.Count;
+  if (CurrentNumber > RecordCount) CurrentNumber = RecordCount;
+  if (CurrentNumber < 1) CurrentNumber = 1;
+  return true;
+}

@@ -1,0 +1,165 @@
+// R of the catalogue browser: the search form, the search, the result
+// browser and the deletion of the records found.
+#include <cstring>
+
+#include "catalogue/browser_state.h"
+#include "catalogue/editor.h"
+#include "catalogue/send_entry.h"
+#include "screen/command_key.h"
+#include "screen/console/console.h"
+#include "screen/console/cp437.h"
+#include "screen/error_panel.h"
+#include "screen/settings.h"
+#include "screen/text.h"
+#include "screen/window.h"
+
+namespace {
+
+constexpr size_t kHitLimit = 3999;
+
+// How the result browser ended.
+enum class ResultEnd { Escape, BrowserEnds };
+
+template <size_t N>
+bool Occurs(const std::string& criterion, const uint8_t (&field)[N]) {
+  if (criterion.empty()) return true;  // not used
+  return FieldText(field).find(criterion) != std::string::npos;
+}
+
+// A record matches when every used criterion occurs in its field; with no
+// criterion every record matches.
+bool Matches(const SearchCriteriaRecord& c, const BibleRecord& r) {
+  return Occurs(c.Name, r.Name) && Occurs(c.Catalogue, r.Catalogue) && Occurs(c.Author, r.Author) &&
+         Occurs(c.Rating, r.Rating) && Occurs(c.Id, r.Id) && Occurs(c.State, r.State) &&
+         Occurs(c.Comment, r.Comment);
+}
+
+void DrawResultKeys() {
+  ClearBarRows();
+  DrawBarButton(console::Cp(" <HOME,↑,↓,FIN> "), 2, "", 0);
+  DrawBarButton(console::Cp(" <Pg↑> ENVOYER "), 20, console::Cp("<Pg↑>"), 21);
+  DrawBarButton(" <S> EFFACER ", 37, "<S>", 38);
+}
+
+// S in the result browser. Escape cancels; Enter rebuilds the catalogue
+// without the hits. Either way the result browser ends; after a deletion
+// the whole browser ends too.
+ResultEnd DeleteHits(OpenBible& bible, uint16_t savedCount) {
+  ClearBarRows();
+  DrawConfirmButtons(console::Cp(" ◄─┘ Supprimer "));
+  if (WaitEnterOrEscape() != command::Enter) return ResultEnd::Escape;
+  std::vector<bool> drop(static_cast<size_t>(savedCount) + 1, false);
+  for (uint16_t n : HitList)
+    if (n <= savedCount) drop[n] = true;
+  auto keep = [&](uint16_t n) {
+    if (n > savedCount || !drop[n]) return true;
+    ClearBarRows();
+    WriteAt(7, FormRow(13), console::Cp(" Effacement du fichier n°") + NumberText(n), 0x4F);
+    return false;
+  };
+  switch (RebuildCatalogue(bible, keep)) {
+    case RebuildResult::CreateFailed: ShowError(0); return ResultEnd::BrowserEnds;
+    case RebuildResult::DiskFull:
+      console::Write("Plus de place !");
+      console::WriteLn();
+      WaitKey();
+      return ResultEnd::BrowserEnds;
+    case RebuildResult::ReopenFailed: return ResultEnd::BrowserEnds;
+    case RebuildResult::RenameFailed: ShowError(12); break;
+    case RebuildResult::Done: break;
+  }
+  RecordCount = bible.Count;
+  CurrentNumber = 1;
+  return ResultEnd::BrowserEnds;
+}
+
+ResultEnd BrowseResult(OpenBible& bible) {
+  const uint16_t savedCount = RecordCount;
+  RecordCount = HitCount();
+  CurrentNumber = 1;
+  uint8_t key = 0;
+  do {
+    DrawResultKeys();
+    ReadBibleRecord(bible.F, HitList[CurrentNumber - 1]);
+    ShowRecordForm();
+    key = ReadCommandKey();
+    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
+    switch (key) {
+      case command::Up:
+        if (CurrentNumber < RecordCount) ++CurrentNumber;
+        break;
+      case command::Down:
+        if (CurrentNumber > 1) --CurrentNumber;
+        break;
+      case command::Home: CurrentNumber = 1; break;
+      case command::End: CurrentNumber = RecordCount; break;
+      case command::PgUp:
+        SendCatalogueEntry();
+        console::ClrScr();
+        break;
+      case 'S':
+        if (DeleteHits(bible, savedCount) == ResultEnd::BrowserEnds) return ResultEnd::BrowserEnds;
+        key = command::Quit;
+        break;
+      default: break;
+    }
+  } while (key != command::Quit);
+  RecordCount = savedCount;
+  CurrentNumber = HitList[CurrentNumber - 1];
+  return ResultEnd::Escape;
+}
+
+void ShowNothingFound() {
+  ClearBarRows();
+  WriteAt(18, FormRow(13), "! RIEN TROUVE !", 0x4F);
+  console::Delay(1500);
+  CurrentNumber = 1;
+}
+
+// The search form on an empty record; false when Escape cancelled the search.
+bool FillSearchForm() {
+  std::memset(&CurrentRecord, 0, sizeof CurrentRecord);
+  ShowRecordForm();
+  ClearBarRows();
+  DrawBarButton(" <ESC> FIN DE SAISIE ", 6, "<ESC>", 7);
+  SearchCriteria = SearchCriteriaRecord{};
+  MoveThroughForm(6, EditSearchField);
+  // A leading blank asks for the records whose comment was never written.
+  if (!SearchCriteria.Comment.empty() && SearchCriteria.Comment[0] == ' ')
+    SearchCriteria.Comment = std::string(192, '\0');
+  ClearBarRows();
+  DrawConfirmButtons(console::Cp(" ◄─┘ RECHERCHER "));
+  return WaitEnterOrEscape() == command::Enter;
+}
+
+}  // namespace
+
+void FindMatchingRecords(OpenBible& bible, uint16_t count) {
+  HitList.clear();
+  for (uint16_t j = 1; j <= count && j != 0; ++j) {
+    WriteAt(41, FormRow(6),
+            ZeroPad(static_cast<int16_t>(j), 4) + "/" + ZeroPad(static_cast<int16_t>(count), 4), 0x4E);
+    ReadBibleRecord(bible.F, j);
+    if (Matches(SearchCriteria, CurrentRecord)) HitList.push_back(j);
+    if (HitList.size() >= kHitLimit) {
+      console::Beep(3000, 2);
+      break;
+    }
+  }
+}
+
+bool SearchCatalogue(OpenBible& bible) {
+  console::ClrScr();
+  HitList.clear();
+  bool goOn = true;
+  if (FillSearchForm()) {
+    FindMatchingRecords(bible, RecordCount);
+    if (HitList.empty())
+      ShowNothingFound();
+    else
+      goOn = BrowseResult(bible) == ResultEnd::Escape;
+  }
+  if (!goOn) return false;
+  if (AppSettings.ScreenLines > 25) ShowEditorKeys(15);
+  return true;
+}
