@@ -132,6 +132,9 @@ class Backend {
   // blocking is true when the program cannot go on without a key
   // (ReadKey, WaitForKey on an empty buffer).
   virtual void PollInput(int timeout_ms, bool blocking) = 0;
+  // Drops keys the backend decoded but could not yet put into the full
+  // type-ahead buffer (FlushKeyboard empties both).
+  virtual void DiscardInput() {}
   virtual void Tone(int hz) = 0;   // 0: silence
   virtual void Bell() = 0;         // an audible signal where no speaker tone exists
   virtual void Sleep(int ms) = 0;

@@ -98,6 +98,7 @@ uint8_t ReadKey() {
 void FlushKeyboard() {
   // Keys typed on the terminal but not yet decoded count as typed ahead.
   Poll(0, false);
+  if (Backend* b = CurrentBackend()) b->DiscardInput();
   std::lock_guard lock(g_mutex);
   g_keys.Head = g_keys.Tail = 0;
 }
