@@ -1,5 +1,100 @@
 // The serial port driver: host tty devices as COM1 to COM4.
+//
+// Port n (1 to 4) is the device named by the environment variable
+// VORLANE_COM<n>, or /dev/ttyS<n-1> without one. A port whose device is
+// missing, is not a terminal, is in use by another program or cannot be
+// configured does not open; callers ask PortIsOpen.
+//
+// Each open port has a transmit ring and a receive ring; one service thread
+// per open port moves bytes between the device and the rings, as an
+// interrupt routine would. The port's Lock stands for "interrupts
+// disabled": every change of a count or a position takes it.
 #pragma once
+#include <termios.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+struct PortRecord {
+  // Host side of the port.
+  std::string Device;       // the tty path used by the last OpenPort
+  int Fd = -1;
+  int WakeFd = -1;          // eventfd that wakes the service thread
+  termios SavedTermios{};   // line settings found at open
+  int SavedModemLines = 0;  // DTR/RTS found at open
+  bool HaveModemLines = false;
+  bool LineDead = false;    // hang-up or vanished device: no more traffic
+  bool StopService = false;
+  std::thread Service;
+
+  bool IsOpen = false;
+  bool IsAbsent = false;  // the last open found no usable device
+  uint16_t OverflowCount = 0;
+  uint16_t OverrunCount = 0;
+  uint16_t BreakCount = 0;
+  uint16_t FramingCount = 0;
+  uint16_t ParityCount = 0;
+
+  std::vector<uint8_t> TxBuffer;
+  uint16_t TxSize = 2048;
+  uint16_t TxHead = 1;  // 1-based position of the next byte to send
+  uint16_t TxTail = 1;  // 1-based position the next queued byte takes
+  uint16_t TxCount = 0;
+  std::vector<uint8_t> RxBuffer;
+  uint16_t RxSize = 2048;
+  uint16_t RxHead = 1;
+  uint16_t RxTail = 1;
+  uint16_t RxCount = 0;
+
+  std::mutex Lock;
+  std::condition_variable RxReady;  // a byte arrived, or the port closed
+  std::condition_variable TxRoom;   // the transmit ring gave room
+};
+
+constexpr int kPortCount = 4;
+// Ports 1 to 4 (index 0 unused).
+extern PortRecord Ports[kPortCount + 1];
 
 // Fills the port table and installs the exit handler that closes every open port.
 void InitSerialPorts();
+// The device path of a port: VORLANE_COM<n>, else /dev/ttyS<n-1>.
+std::string PortDevice(int port);
+
+void OpenPort(uint8_t port, int16_t baud, char parity, uint16_t txSize, uint16_t rxSize);
+// Lets every queued byte reach the line, then puts the line settings and
+// modem lines back as they were at open and frees the rings.
+void ClosePort(uint8_t port);
+bool PortIsOpen(uint8_t port);
+void FlushReceive(uint8_t port);
+// Queues one byte; never waits. A byte that does not fit is lost.
+void SendByte(uint8_t port, uint8_t value);
+// Queues all bytes of text or none; at most 255 bytes.
+void SendString(uint8_t port, std::string_view text);
+// Takes the next received byte, waiting as long as it takes. A key pressed
+// meanwhile empties the keyboard buffer and ends the wait with 0.
+uint8_t ReceiveByte(uint8_t port);
+// Puts a byte back in front of the receive ring.
+void UngetByte(uint8_t port, uint8_t value);
+
+// Queues count bytes, waiting for room in the transmit ring as long as it
+// takes (a stream that must not lose bytes). False when a key press ended
+// the wait, or the port is not open; what was not queued is then dropped.
+bool SendBlock(uint8_t port, const uint8_t* data, size_t count);
+
+// Ring operations on a record, with its Lock held by the caller. Kept apart
+// from the device so that they can be checked on their own.
+namespace ring {
+bool PutTx(PortRecord& p, uint8_t value);                 // SendByte's queueing
+bool PutTxString(PortRecord& p, std::string_view text);   // SendString's queueing
+size_t PutTxSome(PortRecord& p, const uint8_t* data, size_t count);  // as much as fits
+bool TakeTx(PortRecord& p, uint8_t& value);
+bool PutRx(PortRecord& p, uint8_t value);                 // a received byte
+bool TakeRx(PortRecord& p, uint8_t& value);
+void UngetRx(PortRecord& p, uint8_t value);
+void ResetRings(PortRecord& p);                           // positions 1, counts 0
+}  // namespace ring

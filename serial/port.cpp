@@ -1,0 +1,330 @@
+// Opening and closing host tty devices as COM ports, and the per-port
+// service thread that stands in for the UART interrupt.
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "screen/console/exit.h"
+#include "serial/serial.h"
+
+PortRecord Ports[kPortCount + 1];
+
+namespace {
+
+// Open and close of one port never overlap (the exit handler may run on
+// the signal thread while the program closes the port itself).
+std::mutex g_lifecycle[kPortCount + 1];
+
+bool ValidPort(int port) { return port >= 1 && port <= kPortCount; }
+
+speed_t SpeedCode(int baud) {
+  switch (baud) {
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    default: return B0;  // no usable speed: the port stays closed
+  }
+}
+
+void RaiseDtrRts(int fd) {
+  int bits = TIOCM_DTR | TIOCM_RTS;
+  ioctl(fd, TIOCMBIS, &bits);  // a pseudo-terminal has no modem lines
+}
+
+bool Configure(PortRecord& p, int baud, char parity) {
+  speed_t speed = SpeedCode(baud);
+  if (speed == B0) return false;
+  termios t = p.SavedTermios;
+  cfmakeraw(&t);
+  t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | CMSPAR);
+  t.c_cflag |= CREAD | CLOCAL;
+  if (parity == 'N')
+    t.c_cflag |= CS8;
+  else if (parity == 'O')
+    t.c_cflag |= CS7 | PARENB | PARODD;
+  else
+    t.c_cflag |= CS7 | PARENB;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  cfsetispeed(&t, speed);
+  cfsetospeed(&t, speed);
+  // Some drivers drop the modem lines when the settings change.
+  RaiseDtrRts(p.Fd);
+  if (tcsetattr(p.Fd, TCSANOW, &t) != 0) return false;
+  RaiseDtrRts(p.Fd);
+  // What was received before the port was ours is stale.
+  tcflush(p.Fd, TCIFLUSH);
+  return true;
+}
+
+// Opens the device with exclusive use; -1 when it cannot be ours.
+int OpenDevice(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void ReleaseDevice(PortRecord& p) {
+  ioctl(p.Fd, TIOCNXCL);
+  flock(p.Fd, LOCK_UN);
+  close(p.Fd);
+  p.Fd = -1;
+  if (p.WakeFd >= 0) close(p.WakeFd);
+  p.WakeFd = -1;
+}
+
+// Line errors as the host counts them, relative to the counts at open.
+struct LineErrors {
+  bool Supported = false;
+  serial_icounter_struct Base{};
+};
+
+void CountLineErrors(PortRecord& p, LineErrors& e) {
+  if (!e.Supported) return;
+  serial_icounter_struct now{};
+  if (ioctl(p.Fd, TIOCGICOUNT, &now) != 0) return;
+  p.OverrunCount = static_cast<uint16_t>(now.overrun + now.buf_overrun - e.Base.overrun - e.Base.buf_overrun);
+  p.ParityCount = static_cast<uint16_t>(now.parity - e.Base.parity);
+  p.FramingCount = static_cast<uint16_t>(now.frame - e.Base.frame);
+  p.BreakCount = static_cast<uint16_t>(now.brk - e.Base.brk);
+}
+
+void MarkDead(PortRecord& p) {
+  std::lock_guard lock(p.Lock);
+  p.LineDead = true;
+}
+
+void ReceiveFromDevice(PortRecord& p, LineErrors& errors) {
+  uint8_t buf[4096];
+  ssize_t n = read(p.Fd, buf, sizeof buf);
+  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+    MarkDead(p);
+    return;
+  }
+  if (n < 0) return;
+  {
+    std::lock_guard lock(p.Lock);
+    for (ssize_t i = 0; i < n; ++i) ring::PutRx(p, buf[i]);  // a full ring drops and counts
+    CountLineErrors(p, errors);
+  }
+  p.RxReady.notify_all();
+}
+
+void SendToDevice(PortRecord& p) {
+  uint8_t buf[4096];
+  size_t n = 0;
+  {
+    std::lock_guard lock(p.Lock);
+    // Bytes between head and tail stay put while we write them.
+    size_t piece = std::min<size_t>(p.TxCount, static_cast<size_t>(p.TxSize) + 1 - p.TxHead);
+    std::copy_n(&p.TxBuffer[p.TxHead - 1], piece, buf);
+    n = piece;
+  }
+  if (n == 0) return;
+  ssize_t w = write(p.Fd, buf, n);
+  if (w < 0) {
+    if (errno != EAGAIN && errno != EINTR) MarkDead(p);
+    return;
+  }
+  {
+    std::lock_guard lock(p.Lock);
+    size_t head = p.TxHead + static_cast<size_t>(w);
+    p.TxHead = static_cast<uint16_t>(head > p.TxSize ? head - p.TxSize : head);
+    p.TxCount = static_cast<uint16_t>(p.TxCount - w);
+  }
+  p.TxRoom.notify_all();
+}
+
+void ServiceLoop(PortRecord* pp) {
+  PortRecord& p = *pp;
+  LineErrors errors;
+  errors.Supported = ioctl(p.Fd, TIOCGICOUNT, &errors.Base) == 0;
+  for (;;) {
+    short events = 0;
+    bool dead;
+    {
+      std::lock_guard lock(p.Lock);
+      if (p.StopService) return;
+      dead = p.LineDead;
+      if (dead && p.TxCount > 0) {
+        // Nobody is on the line any more: what was queued goes nowhere.
+        p.TxHead = p.TxTail;
+        p.TxCount = 0;
+        p.TxRoom.notify_all();
+      }
+      events = static_cast<short>(POLLIN | (p.TxCount > 0 ? POLLOUT : 0));
+    }
+    pollfd fds[2] = {{p.WakeFd, POLLIN, 0}, {p.Fd, events, 0}};
+    // A dead line reports hang-up for ever: watch only the wake-up then.
+    int r = poll(fds, dead ? 1 : 2, dead ? 1000 : -1);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      MarkDead(p);
+      continue;
+    }
+    if (fds[0].revents & POLLIN) {
+      uint64_t v;
+      [[maybe_unused]] ssize_t n = read(p.WakeFd, &v, sizeof v);
+    }
+    if (dead) continue;
+    short rev = fds[1].revents;
+    if (rev & POLLIN)
+      ReceiveFromDevice(p, errors);
+    else if (rev & (POLLHUP | POLLERR | POLLNVAL))
+      MarkDead(p);
+    if (rev & POLLOUT) SendToDevice(p);
+  }
+}
+
+void StopServiceThread(PortRecord& p) {
+  {
+    std::lock_guard lock(p.Lock);
+    p.StopService = true;
+  }
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = write(p.WakeFd, &one, sizeof one);
+  if (p.Service.joinable()) p.Service.join();
+}
+
+// Waits until the transmit ring and the device's output queue are empty,
+// so that the last acknowledgement of a transfer reaches the line. Bounded:
+// a line that takes nothing (no reader on a pseudo-terminal) is given up.
+void DrainOutput(PortRecord& p, int baud) {
+  using clock = std::chrono::steady_clock;
+  int rate = std::max(baud / 10, 30);  // bytes per second
+  auto deadline = clock::now() + std::chrono::milliseconds(1000 + 1000LL * (p.TxCount + 4096) / rate);
+  {
+    std::unique_lock lock(p.Lock);
+    p.TxRoom.wait_until(lock, deadline, [&] { return p.TxCount == 0 || p.LineDead; });
+    if (p.LineDead || p.TxCount > 0) return;
+  }
+  for (;;) {
+    int queued = 0;
+    if (ioctl(p.Fd, TIOCOUTQ, &queued) != 0) break;
+    if (queued <= 0) {
+      tcdrain(p.Fd);  // the last character out of the shift register
+      return;
+    }
+    if (clock::now() >= deadline) return;
+    usleep(2000);
+  }
+}
+
+int g_openBaud[kPortCount + 1];
+
+void ClosePortLocked(int port) {
+  PortRecord& p = Ports[port];
+  if (!p.IsOpen) return;
+  DrainOutput(p, g_openBaud[port]);
+  StopServiceThread(p);
+  tcsetattr(p.Fd, TCSANOW, &p.SavedTermios);  // never flushes: nothing queued is lost
+  if (p.HaveModemLines) ioctl(p.Fd, TIOCMSET, &p.SavedModemLines);
+  ReleaseDevice(p);
+  {
+    std::lock_guard lock(p.Lock);
+    p.IsOpen = false;
+    p.TxBuffer.clear();
+    p.TxBuffer.shrink_to_fit();
+    p.RxBuffer.clear();
+    p.RxBuffer.shrink_to_fit();
+    ring::ResetRings(p);
+  }
+  p.RxReady.notify_all();
+  p.TxRoom.notify_all();
+}
+
+void CloseAllPorts() {
+  for (int n = 1; n <= kPortCount; ++n) ClosePort(static_cast<uint8_t>(n));
+}
+
+}  // namespace
+
+std::string PortDevice(int port) {
+  std::string var = "VORLANE_COM" + std::to_string(port);
+  const char* v = std::getenv(var.c_str());
+  if (v && *v) return v;
+  return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+void InitSerialPorts() {
+  static bool hookInstalled = false;
+  if (!hookInstalled) {
+    console::RegisterExitHook(CloseAllPorts);
+    hookInstalled = true;
+  }
+  for (int n = 1; n <= kPortCount; ++n) {
+    PortRecord& p = Ports[n];
+    if (p.IsOpen) continue;
+    std::lock_guard lock(p.Lock);
+    p.TxSize = p.RxSize = 2048;
+    p.Device = PortDevice(n);
+    p.IsAbsent = access(p.Device.c_str(), F_OK) != 0;
+  }
+}
+
+void OpenPort(uint8_t port, int16_t baud, char parity, uint16_t txSize, uint16_t rxSize) {
+  if (!ValidPort(port)) return;
+  std::lock_guard life(g_lifecycle[port]);
+  PortRecord& p = Ports[port];
+  if (p.IsOpen) return;  // the first open's speed and format stay
+  p.Device = PortDevice(port);
+  p.Fd = OpenDevice(p.Device);
+  p.IsAbsent = p.Fd < 0;
+  if (p.Fd < 0) return;
+  p.WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  bool ok = p.WakeFd >= 0 && tcgetattr(p.Fd, &p.SavedTermios) == 0;
+  if (ok) {
+    p.HaveModemLines = ioctl(p.Fd, TIOCMGET, &p.SavedModemLines) == 0;
+    ok = Configure(p, baud, parity);
+  }
+  if (!ok) {
+    if (p.WakeFd >= 0) tcsetattr(p.Fd, TCSANOW, &p.SavedTermios);
+    if (p.HaveModemLines) ioctl(p.Fd, TIOCMSET, &p.SavedModemLines);
+    ReleaseDevice(p);
+    return;
+  }
+  {
+    std::lock_guard lock(p.Lock);
+    p.OverflowCount = p.OverrunCount = p.BreakCount = p.FramingCount = p.ParityCount = 0;
+    if (txSize > 1024) p.TxSize = std::min<uint16_t>(txSize, 32767);
+    if (rxSize > 1024) p.RxSize = std::min<uint16_t>(rxSize, 32767);
+    p.TxBuffer.assign(p.TxSize, 0);
+    p.RxBuffer.assign(p.RxSize, 0);
+    ring::ResetRings(p);
+    p.LineDead = false;
+    p.StopService = false;
+    p.IsOpen = true;
+  }
+  g_openBaud[port] = baud;
+  p.Service = std::thread(ServiceLoop, &p);
+}
+
+void ClosePort(uint8_t port) {
+  if (!ValidPort(port)) return;
+  std::lock_guard life(g_lifecycle[port]);
+  ClosePortLocked(port);
+}
+
+bool PortIsOpen(uint8_t port) {
+  if (!ValidPort(port)) return false;
+  std::lock_guard lock(Ports[port].Lock);
+  return Ports[port].IsOpen;
+}

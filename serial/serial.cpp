@@ -1,3 +1,0 @@
-#include "serial/serial.h"
-
-void InitSerialPorts() {}

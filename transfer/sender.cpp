@@ -1,0 +1,124 @@
+#include "transfer/sender.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dos/dos.h"
+#include "screen/console/console.h"
+#include "screen/console/cp437.h"
+#include "transfer/packet.h"
+
+PacketCounts CountPackets(int32_t size, bool use1k) {
+  PacketCounts c;
+  c.Count1024 = use1k ? size / 1024 : 0;
+  // Truncation toward zero makes an empty remainder one padding packet.
+  c.Count128 = (size - 1 - c.Count1024 * 1024) / 128 + 1;
+  return c;
+}
+
+namespace {
+
+std::string UpToNul(const std::string& name) { return name.substr(0, name.find('\0')); }
+
+void ShowCounter(int32_t i) {
+  console::GotoXY(1, console::WhereY());
+  console::Write(console::Cp("Paquet n°") + std::to_string(i));
+}
+
+}  // namespace
+
+std::string HeaderName(const std::string& name) {
+  std::string dosName = dos::NormalizeDosName(UpToNul(name));
+  size_t cut = dosName.find_last_of("\\/:");
+  return cut == std::string::npos ? dosName : dosName.substr(cut + 1);
+}
+
+void BuildHeaderPacket(uint8_t* buffer, const std::string& name, int32_t size) {
+  std::string digits = std::to_string(size);
+  std::string n = name.substr(0, 127 - digits.size());
+  std::memset(buffer, 0, 128);
+  std::memcpy(buffer, n.data(), n.size());
+  std::memcpy(buffer + n.size() + 1, digits.data(), digits.size());
+}
+
+namespace {
+
+// The data exchange of one file (or of the batch end), after the wait for
+// the receiver. Shows what went wrong; true when every packet and the EOT
+// were acknowledged.
+bool SendPackets(uint8_t port, dos::File* file, const std::string& name, int32_t size, PacketCounts counts,
+                 uint8_t* buffer, bool ymodem, uint8_t& mode) {
+  bool endOfBatch = file == nullptr;
+  int64_t last = static_cast<int64_t>(counts.Count1024) + counts.Count128;
+  int64_t remaining = size;
+  for (int64_t i = ymodem ? 0 : 1; i <= last; ++i) {
+    ShowCounter(static_cast<int32_t>(i));
+    uint16_t length = 128;
+    if (i == 0) {
+      if (endOfBatch)
+        buffer[0] = 0;
+      else
+        BuildHeaderPacket(buffer, HeaderName(name), size);
+    } else {
+      length = i <= counts.Count1024 ? 1024 : 128;
+      auto want = static_cast<uint32_t>(std::min<int64_t>(length, remaining));
+      uint32_t done = 0;
+      dos::Read(*file, buffer, want, done);
+      remaining -= done;
+      if (done < want) {
+        ShowLine("EOF inattendu !");
+        return false;
+      }
+      std::memset(buffer + want, kPad, length - want);
+    }
+    if (!SendPacket(port, static_cast<int>(i), length, buffer, mode)) return false;
+    if (i == 0 && !endOfBatch) WaitReceiverStart(port, mode, false);
+  }
+  if (endOfBatch) {
+    ShowLine("-> Batch transfert complet !");
+    return true;
+  }
+  dos::Close(*file);
+  if (!SendEot(port)) {
+    ShowLine("EOT non reçonnu");
+    return false;
+  }
+  ShowLine(" -> Transfert complet !");
+  return true;
+}
+
+}  // namespace
+
+bool SendFile(uint8_t port, const std::string& name, uint8_t* buffer, bool use1k, bool ymodem) {
+  std::string shown = UpToNul(name);
+  bool endOfBatch = ymodem && shown.empty();
+  dos::File file;
+  int32_t size = 0;
+  if (!endOfBatch) {
+    // Read-only access: a write-protected file is sent like any other.
+    uint32_t records = 0;
+    if (dos::Open(file, dos::NormalizeDosName(shown), dos::Mode::Read) != dos::Ok ||
+        dos::FileSize(file, records) != dos::Ok) {
+      console::Write(console::Cp("Impossible d'ouvrir "));
+      console::WriteLn(shown);
+      return false;
+    }
+    size = static_cast<int32_t>(std::min<uint32_t>(records, 0x7FFFFFFF));
+  }
+  ShowLine("XYMODEM : Attente du receveur");
+  PacketCounts counts;
+  if (!endOfBatch) {
+    counts = CountPackets(size, use1k);
+    ShowLine("Paquets : (" + std::to_string(counts.Count1024) + "x1Ko) + (" + std::to_string(counts.Count128) +
+             "x128o)");
+  }
+  uint8_t mode = kNak;
+  WaitReceiverStart(port, mode);
+  int32_t start = SecondsOfDay();
+  bool ok = SendPackets(port, endOfBatch ? nullptr : &file, shown, size, counts, buffer, ymodem, mode);
+  if (!endOfBatch) {
+    dos::Close(file);
+    ShowTransferRate(start, size);
+  }
+  return ok;
+}
