@@ -23,6 +23,7 @@ enum Error : int {
   Ok = 0,
   FileNotFound = 2,
   PathNotFound = 3,
+  TooManyOpenFiles = 4,
   AccessDenied = 5,
   InvalidHandle = 6,
   InvalidDrive = 15,
@@ -61,7 +62,8 @@ std::string CurrentFolder();
 std::string CurrentFolderOf(int drive);
 // Makes a folder current. A leading "X:" also makes drive X current; a
 // relative path is taken from the drive's current folder; "." and ".." work.
-// An empty path changes nothing and succeeds.
+// "X:" alone names the root of drive X (the program keeps roots in that
+// form). An empty path changes nothing and succeeds.
 int ChangeFolder(std::string_view path);
 
 // Free bytes of a drive; -1 for a drive that does not exist.
@@ -164,6 +166,7 @@ struct TextFile {
   std::string Buffer;
   size_t Pos = 0;
   bool Eof = false;
+  bool Writing = false;  // made by CreateText: Buffer holds bytes not yet written
 };
 int OpenText(TextFile& t, std::string_view dosPath);
 int CreateText(TextFile& t, std::string_view dosPath);

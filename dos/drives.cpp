@@ -1,0 +1,295 @@
+// Drive letters mapped onto host folders, each with its own current folder,
+// and DOS paths resolved onto host paths.
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+
+#include "dos/internal.h"
+
+namespace dos {
+namespace {
+
+struct DriveTable {
+  bool Ready = false;
+  std::array<std::string, 26> Root;  // host folder, empty when not mapped
+  // The current folder of each drive, as host names below its root: it stays
+  // right when aliases of a folder change with the folder's content.
+  std::array<std::vector<std::string>, 26> Cwd;
+  int Current = 2;
+};
+
+DriveTable& RawTable() {
+  static DriveTable t;
+  return t;
+}
+
+DriveTable& Table() {
+  if (!RawTable().Ready) InitDrives();
+  return RawTable();
+}
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string> SplitHost(std::string_view path) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    std::string_view c = path.substr(i, j - i);
+    if (c == "..") {
+      if (!out.empty()) out.pop_back();
+    } else if (!c.empty() && c != ".") {
+      out.emplace_back(c);
+    }
+    i = j + 1;
+  }
+  return out;
+}
+
+std::string HostOf(int drive, const std::vector<std::string>& comps, size_t count) {
+  std::string p = RawTable().Root[drive];
+  for (size_t i = 0; i < count && i < comps.size(); ++i) p = detail::JoinHost(p, comps[i]);
+  return p;
+}
+
+std::string HostOf(int drive, const std::vector<std::string>& comps) { return HostOf(drive, comps, comps.size()); }
+
+std::string WorkingDirectory() {
+  std::vector<char> buf(PATH_MAX);
+  if (!getcwd(buf.data(), buf.size())) return "/";
+  return buf.data();
+}
+
+// Index of a drive number (0 current, 1 A ...) or -1 when it is not mapped.
+int DriveIndex(int drive) {
+  DriveTable& t = Table();
+  int i = drive == 0 ? t.Current : drive - 1;
+  if (i < 0 || i >= 26 || t.Root[i].empty()) return -1;
+  return i;
+}
+
+// One step of a path from the folder comps.
+int Step(int drive, std::vector<std::string>& comps, std::string_view part) {
+  std::string n = NormalizeDosName(part);
+  if (n.empty() || n == ".") return Ok;
+  if (n == "..") {
+    if (comps.empty()) return PathNotFound;
+    comps.pop_back();
+    return Ok;
+  }
+  std::vector<detail::Listed> list;
+  if (detail::ListFolder(HostOf(drive, comps), false, list) != Ok) return PathNotFound;
+  int i = detail::FindListed(list, part);
+  if (i < 0 || !list[i].IsDir) return PathNotFound;
+  comps.push_back(list[i].HostName);
+  return Ok;
+}
+
+// The 8.3 name of a host entry in a host folder (as it would be if it were
+// there, when it is not).
+std::string DosNameIn(const std::string& folder, const std::string& host) {
+  std::vector<detail::Listed> list;
+  std::vector<std::string> names;
+  detail::ListFolder(folder, false, list);
+  for (const detail::Listed& l : list) {
+    if (l.HostName == host) return l.DosName;
+    names.push_back(l.HostName);
+  }
+  names.push_back(host);
+  for (const NameMapping& m : MapFolderNames(names))
+    if (m.HostName == host) return m.DosName;
+  return host;
+}
+
+// The drive whose root is the longest one holding the host path; rest gets
+// the components below it.
+int DriveHolding(const std::vector<std::string>& comps, std::vector<std::string>& rest) {
+  const DriveTable& t = RawTable();
+  int best = -1;
+  size_t bestLen = 0;
+  for (int i = 0; i < 26; ++i) {
+    if (t.Root[i].empty()) continue;
+    std::vector<std::string> root = SplitHost(t.Root[i]);
+    if (root.size() > comps.size() || (best >= 0 && root.size() <= bestLen)) continue;
+    if (!std::equal(root.begin(), root.end(), comps.begin())) continue;
+    best = i;
+    bestLen = root.size();
+  }
+  if (best >= 0) rest.assign(comps.begin() + static_cast<std::ptrdiff_t>(bestLen), comps.end());
+  return best;
+}
+
+}  // namespace
+
+void InitDrives() {
+  DriveTable& t = RawTable();
+  t = DriveTable{};
+  t.Ready = true;
+  for (int i = 0; i < 26; ++i) {
+    std::string var = std::string("VORLANE_DRIVE_") + static_cast<char>('A' + i);
+    const char* v = std::getenv(var.c_str());
+    std::string src = v ? v : (i == 2 ? "/" : "");
+    if (src.empty()) continue;
+    char* real = realpath(src.c_str(), nullptr);
+    if (!real) continue;
+    struct stat st {};
+    if (stat(real, &st) == 0 && S_ISDIR(st.st_mode)) t.Root[i] = real;
+    std::free(real);
+  }
+  std::vector<std::string> rest;
+  int d = DriveHolding(SplitHost(WorkingDirectory()), rest);
+  if (d >= 0) {
+    t.Current = d;
+    t.Cwd[d] = rest;
+    return;
+  }
+  for (int i : {2, 0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25}) {
+    if (!t.Root[i].empty()) {
+      t.Current = i;
+      return;
+    }
+  }
+}
+
+char CurrentDrive() { return static_cast<char>('A' + Table().Current); }
+
+bool DriveExists(char letter) {
+  int i = detail::Upper(static_cast<uint8_t>(letter)) - 'A';
+  return i >= 0 && i < 26 && !Table().Root[i].empty();
+}
+
+std::string CurrentFolder() { return CurrentFolderOf(0); }
+
+std::string CurrentFolderOf(int drive) {
+  int i = DriveIndex(drive);
+  if (i < 0) return {};
+  return detail::DosFolderName(i, Table().Cwd[i]);
+}
+
+int ChangeFolder(std::string_view path) {
+  if (path.empty()) return Ok;
+  detail::Resolved r;
+  if (int e = detail::ResolveFolder(path, r); e != Ok) return e;
+  if (access(r.HostFolder.c_str(), R_OK | X_OK) != 0) return PathNotFound;
+  DriveTable& t = Table();
+  t.Cwd[r.Drive] = r.Folder;
+  t.Current = r.Drive;
+  return Ok;
+}
+
+int64_t DiskFree(int drive) {
+  int i = DriveIndex(drive);
+  if (i < 0) return -1;
+  struct statvfs vfs {};
+  if (statvfs(HostOf(i, Table().Cwd[i]).c_str(), &vfs) != 0 && statvfs(Table().Root[i].c_str(), &vfs) != 0) return -1;
+  unsigned __int128 bytes = static_cast<unsigned __int128>(vfs.f_bavail) * vfs.f_frsize;
+  return bytes > INT64_MAX ? INT64_MAX : static_cast<int64_t>(bytes);
+}
+
+uint32_t ClusterSize(int drive) {
+  int i = DriveIndex(drive);
+  if (i < 0) return 0;
+  struct statvfs vfs {};
+  if (statvfs(HostOf(i, Table().Cwd[i]).c_str(), &vfs) != 0 && statvfs(Table().Root[i].c_str(), &vfs) != 0) return 0;
+  return vfs.f_bsize > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(vfs.f_bsize);
+}
+
+std::optional<std::string> HostPath(std::string_view dosPath) {
+  detail::Resolved r;
+  if (detail::Resolve(dosPath, r) != Ok) return std::nullopt;
+  if (r.Leaf.empty()) return r.HostFolder;
+  if (r.Found) return detail::JoinHost(r.HostFolder, r.LeafHost);
+  return detail::JoinHost(r.HostFolder, detail::Cp437ToUtf8(NormalizeDosName(r.Leaf)));
+}
+
+std::optional<std::string> DosPathOfHost(std::string_view hostPath) {
+  Table();
+  std::string abs(hostPath);
+  if (abs.empty() || abs[0] != '/') abs = WorkingDirectory() + "/" + abs;
+  std::vector<std::string> rest;
+  int d = DriveHolding(SplitHost(abs), rest);
+  if (d < 0) {
+    char* real = realpath(abs.c_str(), nullptr);
+    if (real) {
+      d = DriveHolding(SplitHost(real), rest);
+      std::free(real);
+    }
+  }
+  if (d < 0) return std::nullopt;
+  return detail::DosFolderName(d, rest);
+}
+
+namespace detail {
+
+std::string DosFolderName(int drive, const std::vector<std::string>& folder) {
+  std::string out = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+  for (size_t i = 0; i < folder.size(); ++i) {
+    if (i > 0) out += '\\';
+    out += DosNameIn(HostOf(drive, folder, i), folder[i]);
+  }
+  return out;
+}
+
+int Resolve(std::string_view dosPath, Resolved& r) {
+  DriveTable& t = Table();
+  r = Resolved{};
+  std::string_view rest = dosPath;
+  bool driveGiven = rest.size() >= 2 && rest[1] == ':';
+  r.Drive = t.Current;
+  if (driveGiven) {
+    int i = Upper(static_cast<uint8_t>(rest[0])) - 'A';
+    if (i < 0 || i >= 26 || t.Root[i].empty()) return InvalidDrive;
+    r.Drive = i;
+    rest.remove_prefix(2);
+  }
+  bool absolute = rest.empty() ? driveGiven : IsSep(rest[0]);
+  if (!absolute) r.Folder = t.Cwd[r.Drive];
+  std::vector<std::string_view> parts;
+  for (size_t i = 0; i <= rest.size();) {
+    size_t j = i;
+    while (j < rest.size() && !IsSep(rest[j])) ++j;
+    if (j > i) parts.push_back(rest.substr(i, j - i));
+    i = j + 1;
+  }
+  bool trailing = !rest.empty() && IsSep(rest.back());
+  for (size_t k = 0; k < parts.size(); ++k) {
+    std::string n = NormalizeDosName(parts[k]);
+    bool last = k + 1 == parts.size();
+    if (!last || trailing || n == "." || n == ".." || n.empty()) {
+      if (int e = Step(r.Drive, r.Folder, parts[k]); e != Ok) return e;
+    } else {
+      r.Leaf = std::string(parts[k]);
+    }
+  }
+  r.HostFolder = HostOf(r.Drive, r.Folder);
+  if (r.Leaf.empty()) return Ok;
+  std::vector<Listed> list;
+  if (ListFolder(r.HostFolder, false, list) != Ok) return PathNotFound;
+  int i = FindListed(list, r.Leaf);
+  if (i >= 0) {
+    r.Found = true;
+    r.LeafHost = list[i].HostName;
+    r.LeafIsDir = list[i].IsDir;
+  }
+  return Ok;
+}
+
+int ResolveFolder(std::string_view dosPath, Resolved& r) {
+  if (int e = Resolve(dosPath, r); e != Ok) return e;
+  if (r.Leaf.empty()) return Ok;
+  if (!r.Found || !r.LeafIsDir) return PathNotFound;
+  r.Folder.push_back(r.LeafHost);
+  r.HostFolder = JoinHost(r.HostFolder, r.LeafHost);
+  r.Leaf.clear();
+  r.Found = false;
+  r.LeafHost.clear();
+  return Ok;
+}
+
+}  // namespace detail
+}  // namespace dos

@@ -1,0 +1,206 @@
+// Files of records and of bytes, renaming and erasing.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "dos/internal.h"
+
+namespace dos {
+namespace {
+
+int OpenFd(File& f, int fd, const std::string& host, uint32_t recSize) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return AccessDenied;
+  }
+  f.Fd = fd;
+  f.RecSize = recSize == 0 ? 1 : recSize;
+  f.HostName = host;
+  return Ok;
+}
+
+// The host path a new entry of this name gets in the folder of r.
+std::string NewHostPath(const detail::Resolved& r) {
+  return detail::JoinHost(r.HostFolder, detail::Cp437ToUtf8(NormalizeDosName(r.Leaf)));
+}
+
+}  // namespace
+
+namespace detail {
+int64_t& WriteBudget() {
+  static int64_t budget = -1;
+  return budget;
+}
+}  // namespace detail
+
+void SetWriteLimit(int64_t limit) { detail::WriteBudget() = limit < 0 ? -1 : limit; }
+
+File::File(File&& other) noexcept : Fd(other.Fd), RecSize(other.RecSize), HostName(std::move(other.HostName)) {
+  other.Fd = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close(*this);
+    Fd = other.Fd;
+    RecSize = other.RecSize;
+    HostName = std::move(other.HostName);
+    other.Fd = -1;
+  }
+  return *this;
+}
+
+File::~File() { Close(*this); }
+
+void Close(File& f) {
+  if (f.Fd >= 0) close(f.Fd);
+  f.Fd = -1;
+}
+
+int Open(File& f, std::string_view dosPath, Mode mode, uint32_t recSize) {
+  Close(f);
+  detail::Resolved r;
+  if (int e = detail::Resolve(dosPath, r); e != Ok) return e;
+  if (r.Leaf.empty() || r.LeafIsDir) return AccessDenied;
+  if (!r.Found) return FileNotFound;
+  std::string host = detail::JoinHost(r.HostFolder, r.LeafHost);
+  int fd = open(host.c_str(), (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) return detail::ErrnoToDos(errno);
+  return OpenFd(f, fd, host, recSize);
+}
+
+// An existing entry is replaced in place (its host name kept); a new one is
+// made with O_EXCL so that nothing unlisted (a FIFO, a dangling link) is
+// ever opened or followed.
+int Create(File& f, std::string_view dosPath, uint32_t recSize) {
+  Close(f);
+  detail::Resolved r;
+  if (int e = detail::Resolve(dosPath, r); e != Ok) return e;
+  if (r.Leaf.empty()) return InvalidName;
+  if (r.LeafIsDir) return AccessDenied;
+  std::string host;
+  int fd;
+  if (r.Found) {
+    host = detail::JoinHost(r.HostFolder, r.LeafHost);
+    fd = open(host.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+  } else {
+    if (!detail::ValidNewName(r.Leaf)) return InvalidName;
+    host = NewHostPath(r);
+    fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  }
+  if (fd < 0) return detail::ErrnoToDos(errno);
+  if (r.Found) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return OpenFd(f, fd, host, recSize);
+}
+
+int Read(File& f, void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  if (!f.IsOpen()) return InvalidHandle;
+  uint64_t want = uint64_t{count} * f.RecSize, got = 0;
+  char* p = static_cast<char*>(buffer);
+  while (got < want) {
+    ssize_t n = read(f.Fd, p + got, std::min<uint64_t>(want - got, 1u << 30));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ReadFault;
+    if (n == 0) break;
+    got += static_cast<uint64_t>(n);
+  }
+  done = static_cast<uint32_t>(got / f.RecSize);
+  return Ok;
+}
+
+// With a write limit set, only what fits is written: the file then ends as
+// it would on a disk that filled up during the write.
+int Write(File& f, const void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  if (!f.IsOpen()) return InvalidHandle;
+  uint64_t want = uint64_t{count} * f.RecSize, allowed = want, put = 0;
+  int64_t& budget = detail::WriteBudget();
+  if (budget >= 0) allowed = std::min<uint64_t>(want, static_cast<uint64_t>(budget));
+  const char* p = static_cast<const char*>(buffer);
+  int error = Ok;
+  while (put < allowed) {
+    ssize_t n = write(f.Fd, p + put, std::min<uint64_t>(allowed - put, 1u << 30));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 && detail::ErrnoToDos(errno) != DiskFull ? WriteFault : DiskFull;
+      break;
+    }
+    put += static_cast<uint64_t>(n);
+  }
+  if (budget >= 0) budget -= static_cast<int64_t>(put);
+  done = static_cast<uint32_t>(put / f.RecSize);
+  if (error == Ok && put < want) error = DiskFull;
+  return error;
+}
+
+int Seek(File& f, uint32_t record) {
+  if (!f.IsOpen()) return InvalidHandle;
+  return lseek(f.Fd, static_cast<off_t>(uint64_t{record} * f.RecSize), SEEK_SET) < 0 ? AccessDenied : Ok;
+}
+
+int FilePos(File& f, uint32_t& record) {
+  record = 0;
+  if (!f.IsOpen()) return InvalidHandle;
+  off_t pos = lseek(f.Fd, 0, SEEK_CUR);
+  if (pos < 0) return AccessDenied;
+  record = static_cast<uint32_t>(static_cast<uint64_t>(pos) / f.RecSize);
+  return Ok;
+}
+
+int FileSize(File& f, uint32_t& records) {
+  records = 0;
+  if (!f.IsOpen()) return InvalidHandle;
+  struct stat st {};
+  if (fstat(f.Fd, &st) != 0) return AccessDenied;
+  records = static_cast<uint32_t>(static_cast<uint64_t>(st.st_size) / f.RecSize);
+  return Ok;
+}
+
+int Truncate(File& f) {
+  if (!f.IsOpen()) return InvalidHandle;
+  off_t pos = lseek(f.Fd, 0, SEEK_CUR);
+  if (pos < 0 || ftruncate(f.Fd, pos) != 0) return AccessDenied;
+  return Ok;
+}
+
+int Sync(File& f) {
+  if (!f.IsOpen()) return InvalidHandle;
+  return fsync(f.Fd) == 0 ? Ok : WriteFault;
+}
+
+// The target, when it exists, is replaced at once by rename(2) and keeps its
+// host name; a new target gets the name as given.
+int Rename(std::string_view oldDosPath, std::string_view newDosPath) {
+  detail::Resolved from, to;
+  if (int e = detail::Resolve(oldDosPath, from); e != Ok) return e;
+  if (from.Leaf.empty()) return AccessDenied;
+  if (!from.Found) return FileNotFound;
+  if (int e = detail::Resolve(newDosPath, to); e != Ok) return e;
+  if (to.Leaf.empty()) return InvalidName;
+  std::string src = detail::JoinHost(from.HostFolder, from.LeafHost), dst;
+  if (to.Found) {
+    dst = detail::JoinHost(to.HostFolder, to.LeafHost);
+    if (dst == src) return Ok;
+    if (to.LeafIsDir) return AccessDenied;  // a folder is never replaced
+  } else {
+    if (!detail::ValidNewName(to.Leaf)) return InvalidName;
+    dst = NewHostPath(to);
+  }
+  return rename(src.c_str(), dst.c_str()) == 0 ? Ok : detail::ErrnoToDos(errno);
+}
+
+int Erase(std::string_view dosPath) {
+  detail::Resolved r;
+  if (int e = detail::Resolve(dosPath, r); e != Ok) return e;
+  if (r.Leaf.empty() || r.LeafIsDir) return AccessDenied;
+  if (!r.Found) return FileNotFound;
+  std::string host = detail::JoinHost(r.HostFolder, r.LeafHost);
+  return unlink(host.c_str()) == 0 ? Ok : detail::ErrnoToDos(errno);
+}
+
+}  // namespace dos

@@ -1,0 +1,179 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "drive_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> HostNames(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string ReadAll(dos::File& f, uint32_t records) {
+  std::string buf(records * f.RecSize, '\0');
+  uint32_t done = 0;
+  EXPECT_EQ(dos::Read(f, buf.data(), records, done), dos::Ok);
+  buf.resize(done * f.RecSize);
+  return buf;
+}
+
+}  // namespace
+
+TEST_F(DriveD, OpenByHostNameOrAliasInAnyCase) {
+  tmp_.Write("Some Folder/My Program.hp", "HPHP48");
+  tmp_.Write("Some Folder/readme.txt", "r");
+  const char* paths[] = {"D:\\SOMEFO~1\\MYPROG~1.HP", "d:\\somefo~1\\myprog~1.hp", "D:/Some Folder/My Program.hp",
+                         "D:\\SOME FOLDER\\MY PROGRAM.HP", "\\some folder\\my program.HP"};
+  for (const char* p : paths) {
+    dos::File f;
+    ASSERT_EQ(dos::Open(f, p, dos::Mode::Read), dos::Ok) << p;
+    EXPECT_EQ(ReadAll(f, 10), "HPHP48") << p;
+  }
+  dos::File f;
+  EXPECT_EQ(dos::Open(f, "D:\\SOMEFO~1\\README.TXT", dos::Mode::Read), dos::Ok);
+  EXPECT_EQ(dos::Open(f, "D:\\SOMEFO~1\\README.   ", dos::Mode::Read), dos::FileNotFound);
+  EXPECT_EQ(dos::Open(f, "D:\\NOWHERE\\README.TXT", dos::Mode::Read), dos::PathNotFound);
+  EXPECT_EQ(dos::Open(f, "D:\\SOMEFO~1", dos::Mode::Read), dos::AccessDenied);
+  EXPECT_FALSE(f.IsOpen());
+}
+
+TEST_F(DriveD, ReadOnlyFileCanBeRead) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes any file";
+  std::string path = tmp_.Write("locked.dat", "data");
+  chmod(path.c_str(), 0444);
+  dos::File f;
+  ASSERT_EQ(dos::Open(f, "LOCKED.DAT", dos::Mode::Read), dos::Ok);
+  EXPECT_EQ(ReadAll(f, 4), "data");
+  EXPECT_EQ(dos::Open(f, "LOCKED.DAT", dos::Mode::ReadWrite), dos::AccessDenied);
+  EXPECT_EQ(dos::Create(f, "LOCKED.DAT"), dos::AccessDenied);
+  EXPECT_EQ(tmp_.Read("locked.dat"), "data");
+}
+
+TEST_F(DriveD, CreateRefusesNamesThatAreNotFileNames) {
+  tmp_.Mkdir("hp");
+  std::string longName(256, 'a');
+  const char* refused[] = {"D:\\HP\\", "D:\\HP\\.", "D:\\HP\\..", "D:\\HP\\D:X", "D:\\HP\\A\x01" "B",
+                           "D:\\HP\\   ", "D:\\HP\\...", "D:\\HP\\*.TXT", "D:", ""};
+  dos::File f;
+  for (const char* name : refused) EXPECT_EQ(dos::Create(f, name), dos::InvalidName) << name;
+  EXPECT_EQ(dos::Create(f, "D:\\HP\\" + longName), dos::InvalidName);
+  EXPECT_EQ(dos::Create(f, "D:\\HP\\NOPE\\A.TXT"), dos::PathNotFound);
+  EXPECT_EQ(HostNames(tmp_.Path()), (std::vector<std::string>{"hp"}));
+  EXPECT_TRUE(HostNames(tmp_.Path() + "/hp").empty());
+}
+
+TEST_F(DriveD, CreateReplacesTheEntryTheNameMapsTo) {
+  tmp_.Write("readme.txt", "old contents");
+  tmp_.Write("Long File Name.txt", "old");
+  dos::File f;
+  uint32_t done = 0;
+  ASSERT_EQ(dos::Create(f, "D:\\README.TXT"), dos::Ok);
+  ASSERT_EQ(dos::Write(f, "new", 3, done), dos::Ok);
+  dos::Close(f);
+  ASSERT_EQ(dos::Create(f, "LONGFI~1.TXT"), dos::Ok);
+  dos::Close(f);
+  // A new name keeps the characters given, CP437 made UTF-8 for the host;
+  // trailing blanks and a final dot go as DOS reads the name.
+  ASSERT_EQ(dos::Create(f, "RU_Zedov"), dos::Ok);
+  ASSERT_EQ(dos::Create(f, "caf\x82 list.TXT  "), dos::Ok);
+  ASSERT_EQ(dos::Create(f, "PLAIN.   "), dos::Ok);
+  dos::Close(f);
+  EXPECT_EQ(HostNames(tmp_.Path()),
+            (std::vector<std::string>{"Long File Name.txt", "PLAIN", "RU_Zedov", "caf\xC3\xA9 list.TXT", "readme.txt"}));
+  EXPECT_EQ(tmp_.Read("readme.txt"), "new");
+  EXPECT_EQ(tmp_.Read("Long File Name.txt"), "");
+  tmp_.Mkdir("folder");
+  EXPECT_EQ(dos::Create(f, "FOLDER"), dos::AccessDenied);
+}
+
+TEST_F(DriveD, RecordsReadWriteSeekAndSize) {
+  dos::File f;
+  ASSERT_EQ(dos::Create(f, "RECS.DAT", 10), dos::Ok);
+  uint32_t done = 0, n = 0;
+  ASSERT_EQ(dos::Write(f, "AAAAAAAAAABBBBBBBBBBCCCCCCCCCC", 3, done), dos::Ok);
+  EXPECT_EQ(done, 3u);
+  ASSERT_EQ(dos::FilePos(f, n), dos::Ok);
+  EXPECT_EQ(n, 3u);
+  ASSERT_EQ(dos::Seek(f, 1), dos::Ok);
+  EXPECT_EQ(ReadAll(f, 1), "BBBBBBBBBB");
+  ASSERT_EQ(dos::Seek(f, 1), dos::Ok);
+  ASSERT_EQ(dos::Write(f, "bbbbbbbbbb", 1, done), dos::Ok);
+  ASSERT_EQ(dos::FileSize(f, n), dos::Ok);
+  EXPECT_EQ(n, 3u);
+  ASSERT_EQ(dos::Seek(f, 2), dos::Ok);
+  ASSERT_EQ(dos::Truncate(f), dos::Ok);
+  ASSERT_EQ(dos::Sync(f), dos::Ok);
+  ASSERT_EQ(dos::FileSize(f, n), dos::Ok);
+  EXPECT_EQ(n, 2u);
+  dos::Close(f);
+  EXPECT_EQ(tmp_.Read("RECS.DAT"), "AAAAAAAAAAbbbbbbbbbb");
+  // A partial record at the end is not counted.
+  tmp_.Write("part.dat", std::string(25, 'p'));
+  ASSERT_EQ(dos::Open(f, "PART.DAT", dos::Mode::ReadWrite, 10), dos::Ok);
+  ASSERT_EQ(dos::FileSize(f, n), dos::Ok);
+  EXPECT_EQ(n, 2u);
+  char buf[40];
+  ASSERT_EQ(dos::Read(f, buf, 4, done), dos::Ok);
+  EXPECT_EQ(done, 2u);
+  // A closed file is refused.
+  dos::Close(f);
+  EXPECT_EQ(dos::Read(f, buf, 1, done), dos::InvalidHandle);
+  EXPECT_EQ(dos::Write(f, buf, 1, done), dos::InvalidHandle);
+}
+
+TEST_F(DriveD, WriteLimitGivesDiskFullAfterAShortWrite) {
+  dos::File f;
+  ASSERT_EQ(dos::Create(f, "FULL.DAT", 10), dos::Ok);
+  dos::SetWriteLimit(25);
+  uint32_t done = 0;
+  EXPECT_EQ(dos::Write(f, "AAAAAAAAAABBBBBBBBBBCCCCCCCCCC", 3, done), dos::DiskFull);
+  EXPECT_EQ(done, 2u);
+  EXPECT_EQ(dos::Write(f, "DDDDDDDDDD", 1, done), dos::DiskFull);
+  EXPECT_EQ(done, 0u);
+  dos::Close(f);
+  EXPECT_EQ(tmp_.Read("FULL.DAT"), "AAAAAAAAAABBBBBBBBBBCCCCC");
+  dos::SetWriteLimit(-1);
+  ASSERT_EQ(dos::Open(f, "FULL.DAT", dos::Mode::ReadWrite, 1), dos::Ok);
+  EXPECT_EQ(dos::Write(f, "x", 1, done), dos::Ok);
+}
+
+TEST_F(DriveD, RenameReplacesTheTargetAndEraseRemoves) {
+  tmp_.Write("ru_zedov", "old");
+  tmp_.Write("RU_Zedov.$$$", "new");
+  EXPECT_EQ(dos::Rename("D:\\RU_Zedov.$$$", "D:\\RU_Zedov"), dos::Ok);
+  EXPECT_EQ(HostNames(tmp_.Path()), (std::vector<std::string>{"ru_zedov"}));
+  EXPECT_EQ(tmp_.Read("ru_zedov"), "new");
+  EXPECT_EQ(dos::Rename("RU_ZEDOV", "Other Name.txt"), dos::Ok);
+  EXPECT_EQ(HostNames(tmp_.Path()), (std::vector<std::string>{"Other Name.txt"}));
+  EXPECT_EQ(dos::Rename("MISSING", "X"), dos::FileNotFound);
+  EXPECT_EQ(dos::Rename("OTHERN~1.TXT", "D:\\BAD\x02"), dos::InvalidName);
+  tmp_.Mkdir("dir");
+  EXPECT_EQ(dos::Rename("OTHERN~1.TXT", "DIR"), dos::AccessDenied);
+  EXPECT_EQ(dos::Erase("DIR"), dos::AccessDenied);
+  EXPECT_EQ(dos::Erase("othern~1.txt"), dos::Ok);
+  EXPECT_EQ(dos::Erase("othern~1.txt"), dos::FileNotFound);
+  EXPECT_EQ(HostNames(tmp_.Path()), (std::vector<std::string>{"dir"}));
+}
+
+TEST_F(DriveD, FileMovesAndClosesOnDestruction) {
+  dos::File a;
+  ASSERT_EQ(dos::Create(a, "M.DAT"), dos::Ok);
+  int fd = a.Fd;
+  dos::File b(std::move(a));
+  EXPECT_FALSE(a.IsOpen());
+  EXPECT_EQ(b.Fd, fd);
+  {
+    dos::File c;
+    c = std::move(b);
+  }
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed
+}
