@@ -1,3 +1,2 @@
 #include "catalogue/commands.h"
 
-void WriteStatistics() {}

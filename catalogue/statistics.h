@@ -1,0 +1,67 @@
+// The statistics report of the main screen (Alt S): the tallies over the
+// catalogue, the report HP_STAT.PRN built from them, and its display.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "catalogue/record.h"
+
+// The five ratings that have a column, in column order: no rating ("???"),
+// "AB", "B", "TB", "E!" ("!E!").
+constexpr int kRatingColumns = 5;
+// The column of a stored rating, or -1 for a rating that has none.
+int RatingColumn(const std::string& stored);
+
+struct CatalogueStat {
+  std::string Name;  // as stored, padding included
+  uint16_t Files = 0;
+  uint16_t Ratings[kRatingColumns] = {};
+  int64_t Size = 0;
+};
+
+struct AuthorStat {
+  std::string Name;  // without its trailing characters 0
+  int32_t Objects = 0;
+  int64_t Size = 0;
+};
+
+// Everything one report counts. Sizes are summed in 64 bits so that a
+// catalogue of more than 2 GB still adds up. The tables grow as needed.
+struct StatisticsTally {
+  uint16_t Records = 0;
+  int64_t TotalSize = 0;
+  int64_t DiskSize = 0;  // each file counted as at least one cluster
+  uint16_t Ratings[kRatingColumns] = {};
+  std::vector<CatalogueStat> Catalogues;  // in order of first appearance
+  std::vector<AuthorStat> Authors;        // in order of first appearance
+  std::vector<uint16_t> Libraries;        // record numbers of the "LIB" records
+  uint16_t Months[12] = {};
+  std::unordered_map<std::string, size_t> CatalogueIndex, AuthorIndex;
+};
+
+// Counts record j into the tally.
+void TallyRecord(StatisticsTally& tally, const BibleRecord& record, uint16_t j, uint32_t clusterSize);
+// Orders the authors by object count, largest first, with the exchanges of
+// the report's ranking (entries of equal counts are never exchanged with each
+// other directly, which fixes their order).
+void RankAuthors(std::vector<AuthorStat>& authors);
+
+// Pieces of the report, without line ends.
+std::vector<std::string> ReportHeading();  // lines 1 to 8
+std::vector<std::string> CatalogueTable(const StatisticsTally& tally);  // from the column titles to the last rule
+std::vector<std::string> AuthorRanking(const std::vector<AuthorStat>& ranked);
+std::string LibraryLine(const BibleRecord& record, uint16_t j);
+std::vector<std::string> LibraryFooter(const StatisticsTally& tally);
+std::vector<std::string> Calendar(const StatisticsTally& tally);  // the last line ends the report
+
+// Number helpers of the report: right-aligned in at least width characters;
+// a percentage part / whole * 100 rounded to decimals places, halves up (0
+// when whole is 0); a size in bytes, or past 999999 in kilobytes with "Ko".
+std::string RightAligned(int64_t value, int width);
+std::string Percent(int64_t part, int64_t whole, int decimals, int width);
+std::string SizeText(int64_t size);
+
+// Shows HP_STAT.PRN page by page in the current window.
+void ShowReport();
