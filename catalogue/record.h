@@ -64,15 +64,30 @@ bool WriteBibleRecord(dos::File& file, uint16_t n);
 // Appends CurrentRecord after the last record; false when not written whole.
 bool AppendBibleRecord(dos::File& file, uint16_t count);
 
-// How a rebuild ended, for the caller's message.
+// How a rebuild ended, for the caller's message:
+// - Done: bible is the new catalogue, Count its records.
+// - CreateFailed: RU_Zedov.$$$ could not be created; code 0 has been shown;
+//   bible is still the old catalogue, open.
+// - DiskFull: a record (or the flush) was not written whole; nothing has been
+//   shown (the caller tells it its own way); RU_Zedov.$$$ is removed and
+//   bible is still the old catalogue, open.
+// - RenameFailed: code 12 has been shown; bible is the old catalogue, opened
+//   again.
+// - ReopenFailed: RU_Zedov could not be opened again; bible is closed.
 enum class RebuildResult { Done, CreateFailed, DiskFull, RenameFailed, ReopenFailed };
 // Writes a new catalogue of the records n (1..Count) for which keep(n) is
 // true, in their order, into RU_Zedov.$$$, then renames it over RU_Zedov in
 // one step: RU_Zedov is at every moment the old catalogue or the new one.
-// Reopens bible on the result.
+// keep is called once per record, in order (a deletion may draw progress
+// from it); kept records pass through CurrentRecord. Reopens bible on the
+// result.
 RebuildResult RebuildCatalogue(OpenBible& bible, const std::function<bool(uint16_t)>& keep);
 // The same atomic replacement with records given in memory (the sort).
 RebuildResult ReplaceCatalogue(OpenBible& bible, const std::vector<BibleRecord>& records);
+
+// Tests: every read of record n through ReadBibleRecord fails as a damaged
+// disk would; 0 turns it off.
+void SetBibleReadFault(uint16_t n);
 
 // The catalogue's DOS paths in StartFolder.
 std::string BiblePath();         // StartFolder + "\RU_Zedov"

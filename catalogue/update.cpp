@@ -1,3 +1,221 @@
-#include "catalogue/commands.h"
+// Alt M: the catalogue update. Walks the listed folder's tree into the scan
+// list, then creates RU_Zedov or appends a record for every HP48 file it does
+// not hold yet, and lists on request the records whose file was not found.
+#include <cstring>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
-void UpdateBible() {}
+#include "catalogue/commands.h"
+#include "catalogue/record.h"
+#include "catalogue/scan.h"
+#include "screen/command_key.h"
+#include "screen/console/console.h"
+#include "screen/console/cp437.h"
+#include "screen/console/exit.h"
+#include "screen/error_panel.h"
+#include "screen/settings.h"
+#include "screen/text.h"
+
+namespace {
+
+using console::Write;
+using console::WriteLn;
+
+std::string ScanListPath() { return AppSettings.StartFolder + "\\LISTE_HP.$$$"; }
+
+void WriteBanner() {
+  std::string drive = AppSettings.CurrentFolder.substr(0, 1);
+  WriteLn();
+  WriteLn(console::Cp("        ╔══════════════════╗ "));
+  WriteLn(console::Cp("        ║ ░▒▓ RU Zedov ▓▒░ ║█"));
+  WriteLn(console::Cp("        ╟──────────────────╢█"));
+  WriteLn(console::Cp("        ║  ->  Analyse ") + drive + console::Cp(":  ║█"));
+  WriteLn(console::Cp("        ╚══════════════════╝█"));
+  WriteLn(console::Cp("         ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀"));
+  WriteLn();
+}
+
+// Asks until one of the accepted keys comes; each refused key asks again on
+// a new line.
+uint8_t Ask(const std::string& question, bool lineAfter, const std::string& accepted) {
+  for (bool first = true;; first = false) {
+    if (!first && !lineAfter) WriteLn();
+    Write(question);
+    if (lineAfter) WriteLn();
+    uint8_t key = ReadCommandKey();
+    if (accepted.find(static_cast<char>(key)) != std::string::npos) return key;
+  }
+}
+
+// The padded key a scanned file and a record are matched on.
+std::string MatchKey(const std::string& name, const std::string& catalogue) {
+  return PadRight(name, 12) + PadRight(catalogue, 8);
+}
+std::string MatchKey(const BibleRecord& r) { return MatchKey(FieldText(r.Name), FieldText(r.Catalogue)); }
+std::string MatchKey(const ScanEntry& e) {
+  return MatchKey(FieldText(e.Name), FileNameOfPath(FieldText(e.Path)));
+}
+
+void BuildRecord(const ScanEntry& e) {
+  std::memset(&CurrentRecord, 0, sizeof CurrentRecord);
+  SetFieldText(CurrentRecord.Name, PadRight(FieldText(e.Name), 12));
+  SetFieldText(CurrentRecord.Catalogue, PadRight(FileNameOfPath(FieldText(e.Path)), 8));
+  SetFieldText(CurrentRecord.Author, RepeatChar('\0', 8));
+  SetFieldText(CurrentRecord.Rating, RepeatChar('\0', 2));
+  SetFieldText(CurrentRecord.Id, e.IsLibrary == 1 ? "LIB" : "NEW");
+  SetFieldText(CurrentRecord.State, PadRight(FieldText(e.Kind), 4));
+  CurrentRecord.Size = e.Size;
+  CurrentRecord.Date = e.Date;
+  SetFieldText(CurrentRecord.Comment, RepeatChar('\0', 192));
+}
+
+void ReadScanEntry(dos::File& list, ScanEntry& e) {
+  uint32_t done = 0;
+  int err = dos::Read(list, &e, 1, done);
+  if (err != dos::Ok || done != 1) console::Fatal(err != dos::Ok ? err : dos::ReadFault, "reading LISTE_HP.$$$");
+}
+
+void Append(dos::File& bible, uint16_t& count) {
+  if (!AppendBibleRecord(bible, count)) console::Fatal(dos::DiskFull, "appending to RU_Zedov");
+  ++count;
+}
+
+// One update's view of the catalogue as it was before: its records, read
+// once, the records matched so far, and for each padded (Name, Catalogue)
+// the numbers of the records not matched yet, in file order.
+struct OldCatalogue {
+  std::vector<BibleRecord> Records;
+  std::vector<bool> FoundOnDisk;  // index j - 1 for record j
+  std::unordered_map<std::string, std::deque<uint16_t>> Unmatched;
+
+  void Load(dos::File& bible, uint16_t count) {
+    Records.reserve(count);
+    for (uint32_t j = 1; j <= count; ++j) {
+      ReadBibleRecord(bible, static_cast<uint16_t>(j));
+      Records.push_back(CurrentRecord);
+      Unmatched[MatchKey(CurrentRecord)].push_back(static_cast<uint16_t>(j));
+    }
+    FoundOnDisk.assign(count, false);
+  }
+  // The first record in file order not matched yet with the entry's key:
+  // the one a pass over the records from the first would find.
+  bool Match(const ScanEntry& e) {
+    auto it = Unmatched.find(MatchKey(e));
+    if (it == Unmatched.end() || it->second.empty()) return false;
+    FoundOnDisk[it->second.front() - 1u] = true;
+    it->second.pop_front();
+    return true;
+  }
+};
+
+void CreateCatalogue(dos::File& list, dos::File& bible, uint16_t& count) {
+  for (uint32_t i = 1; i <= ScanCount; ++i) {
+    ScanEntry e;
+    ReadScanEntry(list, e);
+    BuildRecord(e);
+    console::GotoXY(1, console::WhereY());
+    Write(console::Cp("       Fichier n°") + RightJustified(i, 4));
+    Append(bible, count);
+  }
+}
+
+void MergeCatalogue(dos::File& list, dos::File& bible, OldCatalogue& old, uint16_t& count) {
+  const std::string total = std::to_string(ScanCount);
+  for (uint32_t i = 1; i <= ScanCount; ++i) {
+    ScanEntry e;
+    ReadScanEntry(list, e);
+    console::GotoXY(1, console::WhereY());
+    Write("  Recherche fichier " + std::to_string(i) + "/" + total + " = " + FieldText(e.Name));
+    console::ClrEol();
+    if (old.Match(e)) continue;
+    BuildRecord(e);
+    Append(bible, count);
+  }
+}
+
+void ListMissing(const OldCatalogue& old) {
+  WriteLn(console::Cp("  -> Fichiers non retrouvés sur DISQUE :"));
+  for (size_t j = 1; j <= old.Records.size(); ++j) {
+    if (old.FoundOnDisk[j - 1]) continue;
+    CurrentRecord = old.Records[j - 1];
+    WriteLn(console::Cp("     fiche n°") + RightJustified(static_cast<int64_t>(j), 4) + " = " +
+            PadRight(FieldText(CurrentRecord.Name), 12) + " ds " + FieldText(CurrentRecord.Catalogue));
+  }
+}
+
+// Steps after the user said yes: the catalogue brought up to date, the
+// missing files listed on request. False when the catalogue could not be
+// written at all (the scan list then stays on the disk).
+bool BringUpToDate() {
+  WriteLn();
+  WriteLn("  -> MAJ de la Bible HP ...");
+  dos::File list;
+  if (int err = dos::Open(list, ScanListPath(), dos::Mode::Read, kScanEntrySize); err != dos::Ok)
+    console::Fatal(err, "opening LISTE_HP.$$$");
+
+  dos::File probe;
+  bool exists = dos::Open(probe, BiblePath(), dos::Mode::Read, kBibleRecordSize) == dos::Ok;
+  dos::Close(probe);
+
+  OpenBible bible;
+  OldCatalogue old;
+  uint16_t oldCount = 0;
+  if (!exists) {
+    WriteLn(console::Cp("  -> Création de la BIBLE."));
+    if (dos::Create(bible.F, BiblePath(), kBibleRecordSize) != dos::Ok) {
+      ShowError(0);
+      return false;
+    }
+    CreateCatalogue(list, bible.F, bible.Count);
+  } else {
+    // A catalogue that can be read but not written cannot be brought up to date.
+    if (!OpenCatalogue(bible)) {
+      ShowError(0);
+      return false;
+    }
+    oldCount = bible.Count;
+    WriteLn("  -> Nb de fichiers ds la Bible : " + std::to_string(oldCount));
+    old.Load(bible.F, oldCount);
+    MergeCatalogue(list, bible.F, old, bible.Count);
+  }
+
+  WriteLn();
+  WriteLn("  -> Ajout de " + std::to_string(bible.Count - oldCount) + " fichiers");
+  uint8_t answer = Ask("  Chercher les fichiers MANQUANTS ? (O/N)", true, "NOno");
+  if (answer == 'O' || answer == 'o') ListMissing(old);
+  WriteLn("  -> " + std::to_string(bible.Count) + " fichiers dans la Bible.");
+  dos::Close(bible.F);
+  dos::Close(list);
+  if (dos::Erase(ScanListPath()) != dos::Ok) ShowError(12);
+  return true;
+}
+
+}  // namespace
+
+void UpdateBible() {
+  console::SetAttr(0x2E);
+  console::ClrScr();
+  ResetScan();
+  WriteBanner();
+
+  if (dos::Create(ScanList, ScanListPath(), kScanEntrySize) != dos::Ok) {
+    ShowError(0);
+    return;
+  }
+  ScanFolder(AppSettings.CurrentFolder, 0, ScanCounters{});
+  WriteLn();
+  dos::Close(ScanList);
+  WriteLn(" Total des fichiers : " + RightJustified(ScanCount, 5) + " " + RightJustified(ScanBytes / 1024, 8) +
+          " Ko");
+
+  WriteLn();
+  uint8_t answer = Ask(console::Cp("  Mise à jour de la Bible HP ? (O/N)"), false, "\x1bNOno");
+  if (answer != 'O' && answer != 'o') {
+    if (int err = dos::Erase(ScanListPath()); err != dos::Ok) console::Fatal(err, "erasing LISTE_HP.$$$");
+    return;
+  }
+  if (!BringUpToDate()) return;
+  WaitKey();
+}

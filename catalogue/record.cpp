@@ -1,0 +1,121 @@
+#include "catalogue/record.h"
+
+#include <algorithm>
+
+#include "screen/console/exit.h"
+#include "screen/error_panel.h"
+#include "screen/settings.h"
+
+BibleRecord CurrentRecord{};
+
+void ResetCurrentRecord() { CurrentRecord = BibleRecord{}; }
+
+std::string BiblePath() { return AppSettings.StartFolder + "\\RU_Zedov"; }
+std::string BibleRebuildPath() { return AppSettings.StartFolder + "\\RU_Zedov.$$$"; }
+
+namespace {
+
+uint16_t FailingRead = 0;  // see SetBibleReadFault
+
+uint16_t RecordCountOf(dos::File& file) {
+  uint32_t records = 0;
+  if (int err = dos::FileSize(file, records); err != dos::Ok) console::Fatal(err, "size of RU_Zedov");
+  // Record numbers are 16-bit: a larger file shows its first 65535 records.
+  return static_cast<uint16_t>(std::min<uint32_t>(records, 0xFFFF));
+}
+
+void SeekRecord(dos::File& file, uint16_t n) {
+  uint32_t index = n == 0 ? 0 : n - 1u;
+  if (int err = dos::Seek(file, index); err != dos::Ok) console::Fatal(err, "positioning in RU_Zedov");
+}
+
+// One record at the file's position; false when it was not written whole. A
+// failure other than a full disk is one the program does not handle.
+bool WriteOne(dos::File& file, const BibleRecord& record) {
+  uint32_t done = 0;
+  int err = dos::Write(file, &record, 1, done);
+  if (err != dos::Ok && err != dos::DiskFull) console::Fatal(err, "writing a catalogue record");
+  return err == dos::Ok && done == 1;
+}
+
+// The common end of both replacements: the records handed out by next go
+// into RU_Zedov.$$$, which is put on the disk and only then renamed over
+// RU_Zedov. rename(2) replaces the target in one step, so a stop at any
+// moment leaves the old catalogue or the new one, never a part of either.
+template <typename Next>
+RebuildResult WriteAndReplace(OpenBible& bible, Next next) {
+  dos::File out;
+  if (dos::Create(out, BibleRebuildPath(), kBibleRecordSize) != dos::Ok) {
+    ShowError(0);
+    return RebuildResult::CreateFailed;
+  }
+  const BibleRecord* record = nullptr;
+  bool whole = true;
+  while (whole && (record = next()) != nullptr) whole = WriteOne(out, *record);
+  if (whole) whole = dos::Sync(out) == dos::Ok;
+  dos::Close(out);
+  if (!whole) {
+    // A full disk: the old catalogue stays, and nothing half-written is left.
+    dos::Erase(BibleRebuildPath());
+    return RebuildResult::DiskFull;
+  }
+  dos::Close(bible.F);
+  bool renamed = dos::Rename(BibleRebuildPath(), BiblePath()) == dos::Ok;
+  if (!renamed) {
+    ShowError(12);
+    dos::Erase(BibleRebuildPath());
+  }
+  if (!OpenCatalogue(bible)) return RebuildResult::ReopenFailed;
+  return renamed ? RebuildResult::Done : RebuildResult::RenameFailed;
+}
+
+}  // namespace
+
+void SetBibleReadFault(uint16_t n) { FailingRead = n; }
+
+bool OpenCatalogue(OpenBible& bible) {
+  bible.Count = 0;
+  if (dos::Open(bible.F, BiblePath(), dos::Mode::ReadWrite, kBibleRecordSize) != dos::Ok) return false;
+  bible.Count = RecordCountOf(bible.F);
+  return true;
+}
+
+void ReadBibleRecord(dos::File& file, uint16_t n) {
+  SeekRecord(file, n);
+  uint32_t done = 0;
+  int err = dos::Read(file, &CurrentRecord, 1, done);
+  if (FailingRead != 0 && n == FailingRead) err = dos::ReadFault;
+  if (err != dos::Ok || done != 1) ShowError(12);
+}
+
+bool WriteBibleRecord(dos::File& file, uint16_t n) {
+  SeekRecord(file, n);
+  const BibleRecord copy = CurrentRecord;
+  return WriteOne(file, copy);
+}
+
+bool AppendBibleRecord(dos::File& file, uint16_t count) {
+  if (int err = dos::Seek(file, count); err != dos::Ok) console::Fatal(err, "positioning in RU_Zedov");
+  const BibleRecord copy = CurrentRecord;
+  return WriteOne(file, copy);
+}
+
+RebuildResult RebuildCatalogue(OpenBible& bible, const std::function<bool(uint16_t)>& keep) {
+  const uint16_t count = bible.Count;
+  uint32_t n = 0;
+  return WriteAndReplace(bible, [&]() -> const BibleRecord* {
+    while (++n <= count) {
+      if (!keep(static_cast<uint16_t>(n))) continue;
+      ReadBibleRecord(bible.F, static_cast<uint16_t>(n));
+      return &CurrentRecord;
+    }
+    return nullptr;
+  });
+}
+
+RebuildResult ReplaceCatalogue(OpenBible& bible, const std::vector<BibleRecord>& records) {
+  size_t i = 0;
+  return WriteAndReplace(bible, [&]() -> const BibleRecord* {
+    return i < records.size() ? &records[i++] : nullptr;
+  });
+}

@@ -1,0 +1,157 @@
+#include "catalogue/scan.h"
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "catalogue/record.h"
+#include "screen/console/console.h"
+#include "screen/console/exit.h"
+#include "screen/error_panel.h"
+#include "screen/text.h"
+
+uint16_t ScanCount = 0;
+uint32_t ScanBytes = 0;
+dos::File ScanList;
+
+namespace {
+
+// Folders already walked by this walk, so that a link back up the tree
+// cannot make it endless.
+std::set<dos::FolderId> Walked;
+
+constexpr uint8_t kBranch = 0xB3, kTee = 0xC3, kCorner = 0xC0, kDash = 0xC4;
+
+// True the first time a walk reaches this folder (also when its identity
+// cannot be taken: the search then fails by itself).
+bool FirstVisit(const std::string& path) {
+  dos::FolderId id;
+  if (!dos::GetFolderId(path, id)) return true;
+  return Walked.insert(id).second;
+}
+
+void AppendEntry(const std::string& path, const dos::SearchRec& rec, const HpHeader& header) {
+  ScanEntry entry;
+  std::memset(&entry, 0, sizeof entry);
+  SetFieldText(entry.Path, path);
+  SetFieldText(entry.Name, rec.Name);
+  entry.Size = rec.Size;
+  entry.Date = rec.Time;
+  entry.IsLibrary = header.IsLibrary;
+  SetFieldText(entry.Kind, header.Kind == HpKind::Ascii ? "ASC" : "BIN");
+  uint32_t done = 0;
+  if (dos::Write(ScanList, &entry, 1, done) != dos::Ok || done != 1) ShowError(11);
+}
+
+// The folder's own files and the names of its subfolders, in search order.
+void WalkEntries(const std::string& path, int depth, ScanCounters& counters,
+                 std::vector<std::string>& subfolders, uint16_t& count, uint32_t& bytes) {
+  dos::SearchRec rec;
+  int err = dos::FindFirst(JoinPath(path, "*.*"), dos::Directory, rec);
+  while (err == dos::Ok) {
+    if (rec.Attr & dos::Directory) {
+      if (!rec.Name.empty() && rec.Name[0] != '.') {
+        subfolders.push_back(rec.Name);
+        ++counters[depth];
+      }
+    } else {
+      HpHeader header = ExamineFile(JoinPath(path, rec.Name));
+      if (header.Kind != HpKind::None) {
+        ++count;
+        bytes += static_cast<uint32_t>(rec.Size);
+        AppendEntry(path, rec, header);
+      }
+    }
+    err = dos::FindNext(rec);
+  }
+  dos::FindClose(rec);
+}
+
+}  // namespace
+
+void ResetScan() {
+  ScanCount = 0;
+  ScanBytes = 0;
+  dos::Close(ScanList);
+  Walked.clear();
+}
+
+std::string JoinPath(const std::string& path, const std::string& name) {
+  if (!path.empty() && path.back() == '\\') return path + name;
+  return path + "\\" + name;
+}
+
+std::string RightJustified(int64_t n, int width) {
+  std::string digits = std::to_string(n);
+  if (static_cast<int>(digits.size()) >= width) return digits;
+  return std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
+}
+
+HpHeader RecognizeHeader(const uint8_t* bytes, uint32_t count) {
+  HpHeader h;
+  if (count != 10) return h;
+  if (std::memcmp(bytes, "%%HP", 4) == 0)
+    h.Kind = HpKind::Ascii;
+  else if (std::memcmp(bytes, "HPHP", 4) == 0)
+    h.Kind = HpKind::Binary;
+  else
+    return h;
+  h.IsLibrary = bytes[8] == '@' && bytes[9] == '+' ? 1 : 0;
+  return h;
+}
+
+HpHeader ExamineFile(const std::string& dosPath) {
+  dos::File f;
+  // Reading only: a read-only HP48 file is catalogued like any other.
+  if (dos::Open(f, dosPath, dos::Mode::Read) != dos::Ok) return {};
+  uint32_t length = 0;
+  if (int err = dos::FileSize(f, length); err != dos::Ok) console::Fatal(err, "length of a scanned file");
+  if (length == 0) return {};
+  uint8_t header[10] = {};
+  uint32_t done = 0;
+  if (dos::Read(f, header, sizeof header, done) != dos::Ok) return {};
+  return RecognizeHeader(header, done);
+}
+
+std::string TreePrefix(int depth, const ScanCounters& counters) {
+  std::string out;
+  for (int i = 0; i < depth && i < kScanDepths; ++i) {
+    bool more = counters[i] > 1;
+    if (i < depth - 1) {
+      out += more ? std::string{static_cast<char>(kBranch), ' ', ' '} : std::string("   ");
+    } else {
+      out += static_cast<char>(more ? kTee : kCorner);
+      out += std::string(2, static_cast<char>(kDash));
+    }
+  }
+  return out;
+}
+
+void WriteTreeLine(const std::string& path, int depth, const ScanCounters& counters, uint16_t count,
+                   uint32_t bytes) {
+  console::Write(TreePrefix(depth, counters));
+  console::Write(FileNameOfPath(path));
+  console::GotoXY(24, console::WhereY());
+  console::Write(RightJustified(count, 4) + " " + RightJustified(bytes / 1024, 8) + " Ko");
+  console::WriteLn();
+}
+
+void ScanFolder(const std::string& path, int depth, ScanCounters counters) {
+  std::vector<std::string> subfolders;
+  uint16_t count = 0;
+  uint32_t bytes = 0;
+  // Deeper folders, paths the scan list cannot hold and folders seen before
+  // are shown but not walked.
+  bool walk = depth < kScanDepths && path.size() <= kScanPathMax && FirstVisit(path);
+  if (walk) {
+    counters[depth] = 0;
+    WalkEntries(path, depth, counters, subfolders, count, bytes);
+  }
+  ScanCount = static_cast<uint16_t>(ScanCount + count);
+  ScanBytes += bytes;
+  WriteTreeLine(path, depth, counters, count, bytes);
+  for (const std::string& name : subfolders) {
+    ScanFolder(JoinPath(path, name), depth + 1, counters);
+    --counters[depth];
+  }
+}
