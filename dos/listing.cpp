@@ -43,21 +43,46 @@ std::string JoinHost(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+namespace {
+
+// The folders a host path passes through, as device and inode.
+std::vector<std::pair<dev_t, ino_t>> FoldersOnTheWay(const std::string& hostDir) {
+  std::vector<std::pair<dev_t, ino_t>> out;
+  for (size_t i = 0; i <= hostDir.size(); ++i) {
+    if (i < hostDir.size() && hostDir[i] != '/') continue;
+    std::string prefix = i == 0 ? "/" : hostDir.substr(0, i);
+    struct stat st {};
+    if (stat(prefix.c_str(), &st) == 0) out.emplace_back(st.st_dev, st.st_ino);
+  }
+  return out;
+}
+
+}  // namespace
+
 // Sockets, FIFOs and devices are never shown (opening a FIFO would hang),
-// nor links that lead nowhere; a link shows as what it points to.
+// nor links that lead nowhere; a link shows as what it points to. A link to
+// a folder on the way to this one is left out too: DOS trees have no loops,
+// and a walk of the tree would never end.
 int ListFolder(const std::string& hostDir, bool withStat, std::vector<Listed>& out) {
   out.clear();
   DirCloser dir{opendir(hostDir.c_str())};
   if (!dir.d) return errno == ENOENT || errno == ENOTDIR ? PathNotFound : ErrnoToDos(errno);
   int fd = dirfd(dir.d);
-  std::vector<std::string> names;
+  std::vector<std::pair<dev_t, ino_t>> way;
+  bool wayKnown = false;
   while (dirent* e = readdir(dir.d)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     Listed l;
     l.HostName = name;
+    bool link = e->d_type == DT_LNK;
+    if (e->d_type == DT_UNKNOWN) {
+      struct stat ls {};
+      if (fstatat(fd, name.c_str(), &ls, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      link = S_ISLNK(ls.st_mode);
+    }
     bool known = e->d_type == DT_DIR || e->d_type == DT_REG;
-    if (!known && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
+    if (!known && !link && e->d_type != DT_UNKNOWN) continue;
     if (withStat || !known) {
       if (fstatat(fd, name.c_str(), &l.St, 0) != 0) continue;
       if (!S_ISDIR(l.St.st_mode) && !S_ISREG(l.St.st_mode)) continue;
@@ -65,9 +90,15 @@ int ListFolder(const std::string& hostDir, bool withStat, std::vector<Listed>& o
     } else {
       l.IsDir = e->d_type == DT_DIR;
     }
+    if (link && l.IsDir) {
+      if (!wayKnown) way = FoldersOnTheWay(hostDir);
+      wayKnown = true;
+      if (std::find(way.begin(), way.end(), std::make_pair(l.St.st_dev, l.St.st_ino)) != way.end()) continue;
+    }
     out.push_back(std::move(l));
   }
   std::sort(out.begin(), out.end(), [](const Listed& a, const Listed& b) { return a.HostName < b.HostName; });
+  std::vector<std::string> names;
   names.reserve(out.size());
   for (const Listed& l : out) names.push_back(l.HostName);
   std::vector<NameMapping> map = MapFolderNames(names);

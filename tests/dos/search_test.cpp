@@ -113,3 +113,16 @@ TEST_F(DriveD, LargeFolder) {
   EXPECT_EQ(dos::Open(f, "D:\\HP\\PROG~600.HP", dos::Mode::Read), dos::Ok);
   EXPECT_EQ(f.HostName, tmp_.Path() + "/hp/program number 1599.hp");
 }
+
+// A link back to a folder on the way would make the tree endless: it is not
+// shown, while other links to folders are.
+TEST_F(DriveD, LinksThatLoopBackAreNotListed) {
+  tmp_.Mkdir("a/b");
+  tmp_.Mkdir("other");
+  fs::create_directory_symlink(tmp_.Path() + "/a", tmp_.Path() + "/a/b/up");
+  fs::create_directory_symlink("..", tmp_.Path() + "/a/b/parent");
+  fs::create_directory_symlink(".", tmp_.Path() + "/a/b/self");
+  fs::create_directory_symlink(tmp_.Path() + "/other", tmp_.Path() + "/a/b/side");
+  EXPECT_EQ(Listing("D:\\A\\B\\*.*"), (Names{".", "..", "SIDE"}));
+  EXPECT_EQ(dos::ChangeFolder("D:\\A\\B\\UP"), dos::PathNotFound);
+}
