@@ -1,16 +1,68 @@
-// PROVISIONAL until the transfer layer's session interface lands: shows the
-// sending screen but sends nothing.
+// PgUp in the catalogue browser: the record's file is looked for in the
+// sub-folder named after its catalogue, under the SET PATH folder, and sent
+// with the transfer settings.
 #include "catalogue/send_entry.h"
 
+#include <string>
+
 #include "catalogue/editor.h"
+#include "catalogue/record.h"
+#include "dos/dos.h"
 #include "screen/console/console.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
+#include "transfer/sender.h"
+#include "transfer/session.h"
+
+namespace {
+
+std::string UpToFirstZero(const std::string& s) { return s.substr(0, s.find('\0')); }
+
+// A catalogue or file name from the record names one entry of one folder:
+// a separator, a drive or a dot-folder would lead the search elsewhere.
+bool IsPlainEntryName(const std::string& s) {
+  return !s.empty() && s != "." && s != ".." && s.find_first_of("\\/:") == std::string::npos;
+}
+
+// The catalogue's sub-folder of the configured folder made current.
+bool EnterCatalogueFolder(const std::string& catalogue) {
+  if (!IsPlainEntryName(catalogue)) return false;
+  return dos::ChangeFolder(AppSettings.ConfiguredFolder + "\\" + catalogue) == dos::Ok;
+}
+
+// The file, then with YMODEM the empty header packet that ends the batch.
+// The header carries the name up to its first character 0, followed by the
+// 0 byte and the size, as for every other file.
+void SendEntryFile(const std::string& name) {
+  auto port = static_cast<uint8_t>(TransferPort);
+  const bool use1k = AppSettings.Use1KBlocks != 0;
+  TransferName = name;
+  LastTransferOk = SendFile(port, TransferName, TransferBuffer, use1k, UseYmodem);
+  if (LastTransferOk && UseYmodem) {
+    TransferName.clear();
+    LastTransferOk = SendFile(port, TransferName, TransferBuffer, use1k, true);
+  }
+}
+
+}  // namespace
 
 void SendCatalogueEntry() {
   console::ClrScr();
+  if (!BeginTransfer()) return;
+  const std::string storedName = FieldText(CurrentRecord.Name);
+  const std::string name = UpToFirstZero(storedName);
+  console::SetAttr(0x6E);
   console::WriteLn();
-  console::WriteLn(" Une touche pour continuer ...");
+  console::WriteLn(" Fichier " + storedName);
+  console::SetAttr(0x2E);
+  console::ClrEol();
+  if (!EnterCatalogueFolder(UpToFirstZero(FieldText(CurrentRecord.Catalogue))) || !IsPlainEntryName(name))
+    console::WriteLn(" -> introuvable ! ");
+  else
+    SendEntryFile(name);
+  EndTransfer();
+  console::WriteLn();
+  console::Write(" Une touche pour continuer ...");
   WaitKey();
   console::ClrScr();
   if (AppSettings.ScreenLines != 25) ShowEditorKeys(15);
