@@ -1,0 +1,199 @@
+// The terminal backend on a real pseudo-terminal: a forked child takes the
+// pty as its terminal, draws and reads keys; the test plays the terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "screen/console/console.h"
+#include "screen/console/cp437.h"
+#include "screen/console/exit.h"
+#include "screen/console/terminal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kBound = std::chrono::seconds(10);
+
+// The child: shows a line, then reports every key word on reportFd and
+// shows it in hex on row 3, until Esc.
+[[noreturn]] void KeyEchoProgram(int reportFd) {
+  setenv("TERM", "xterm-256color", 1);
+  if (!console::StartTerminal()) _exit(3);
+  console::SetTextMode(25);
+  console::SetAttr(0x1E);
+  console::Write(console::Cp("Bonjour é ☺"));
+  for (;;) {
+    uint16_t w = 0;
+    console::WaitForKey();
+    console::PeekKeyWord(w);
+    if (console::ReadKey() == 0) console::ReadKey();
+    if (write(reportFd, &w, sizeof w) != sizeof w) _exit(4);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", w);
+    console::GotoXY(1, 3);
+    console::Write(hex);
+    if (w == 0x011B) break;
+  }
+  console::RunExitHooks();
+  _exit(0);
+}
+
+struct PtyRun {
+  int Master = -1, Slave = -1, Report = -1;
+  pid_t Child = -1;
+  termios Before{};
+  std::string Output;
+  std::vector<uint16_t> Words;
+
+  bool Start() {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    if (openpty(&Master, &Slave, nullptr, nullptr, &ws) != 0) return false;
+    tcgetattr(Slave, &Before);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    Child = fork();
+    if (Child == 0) {
+      close(Master);
+      close(pipeFds[0]);
+      if (login_tty(Slave) != 0) _exit(5);
+      KeyEchoProgram(pipeFds[1]);
+    }
+    close(pipeFds[1]);
+    Report = pipeFds[0];
+    fcntl(Master, F_SETFL, O_NONBLOCK);
+    fcntl(Report, F_SETFL, O_NONBLOCK);
+    return Child > 0;
+  }
+
+  // Reads the terminal output and the reports until done() holds, or until
+  // quiet_ms passed without output when done is null.
+  template <class Done>
+  bool Pump(Done done, int quiet_ms = 0) {
+    const auto limit = Clock::now() + kBound;
+    while (Clock::now() < limit) {
+      if (done()) return true;
+      pollfd fds[2] = {{Master, POLLIN, 0}, {Report, POLLIN, 0}};
+      int r = poll(fds, 2, quiet_ms > 0 ? quiet_ms : 100);
+      if (r == 0 && quiet_ms > 0) return true;
+      char buf[4096];
+      ssize_t n;
+      if (fds[0].revents & POLLIN)
+        while ((n = read(Master, buf, sizeof buf)) > 0) Output.append(buf, static_cast<size_t>(n));
+      if (fds[1].revents & (POLLIN | POLLHUP)) {
+        uint16_t w;
+        while ((n = read(Report, &w, sizeof w)) == sizeof w) Words.push_back(w);
+        if (n == 0) {  // the child is gone
+          close(Report);
+          Report = -1;
+        }
+      }
+    }
+    return false;
+  }
+
+  void Send(const std::string& bytes) { ASSERT_EQ(write(Master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+
+  // The child's exit status, or -1 when it had to be killed.
+  int Wait() {
+    const auto limit = Clock::now() + kBound;
+    int status = 0;
+    while (Clock::now() < limit) {
+      Pump([] { return false; }, 20);
+      if (waitpid(Child, &status, WNOHANG) == Child) {
+        Child = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+      }
+    }
+    return -1;
+  }
+
+  bool ModesRestored() const {
+    termios now{};
+    tcgetattr(Slave, &now);
+    return now.c_iflag == Before.c_iflag && now.c_oflag == Before.c_oflag && now.c_cflag == Before.c_cflag &&
+           now.c_lflag == Before.c_lflag && std::memcmp(now.c_cc, Before.c_cc, sizeof now.c_cc) == 0;
+  }
+
+  ~PtyRun() {
+    if (Child > 0) {
+      kill(Child, SIGKILL);
+      waitpid(Child, nullptr, 0);
+    }
+    for (int fd : {Master, Slave, Report})
+      if (fd >= 0) close(fd);
+  }
+};
+
+bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(TerminalPty, KeysArriveDecodedAndTheModesComeBack) {
+  PtyRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.Pump([&] { return Contains(run.Output, "Bonjour"); })) << run.Output;
+  EXPECT_TRUE(Contains(run.Output, "\x1b[?1049h"));        // the alternate screen
+  EXPECT_TRUE(Contains(run.Output, "\xc3\xa9 \xe2\x98\xba"));  // é and the CP437 glyph of 01h
+
+  // xterm SS3 Up, a Linux console F1, Ctrl+C as a byte (no signal), é.
+  run.Send("\x1bOA\x1b[[A\x03\xc3\xa9");
+  ASSERT_TRUE(run.Pump([&] { return run.Words.size() >= 4; }));
+  EXPECT_EQ(run.Words, (std::vector<uint16_t>{0x4800, 0x3B00, 0x2E03, 0x0082}));
+
+  // Only what changed goes out: four cells of row 3 and the cursor.
+  run.Pump([] { return false; }, 200);
+  run.Output.clear();
+  run.Send("x");
+  run.Pump([] { return false; }, 200);
+  EXPECT_TRUE(Contains(run.Output, "D78")) << run.Output;
+  EXPECT_LT(run.Output.size(), 100u) << run.Output;
+
+  run.Send("\x1b");  // a lone Esc, read as Esc once no byte follows
+  EXPECT_EQ(run.Wait(), 0);
+  ASSERT_EQ(run.Words.size(), 6u);
+  EXPECT_EQ(run.Words.back(), 0x011B);
+  EXPECT_TRUE(Contains(run.Output, "\x1b[?1049l"));  // the shell's screen is back
+  EXPECT_TRUE(run.ModesRestored());
+}
+
+TEST(TerminalPty, TerminationSignalRestoresTheTerminal) {
+  PtyRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.Pump([&] { return Contains(run.Output, "Bonjour"); })) << run.Output;
+  run.Output.clear();
+  kill(run.Child, SIGTERM);
+  EXPECT_EQ(run.Wait(), 128 + SIGTERM);
+  EXPECT_TRUE(Contains(run.Output, "\x1b[?1049l"));
+  EXPECT_TRUE(run.ModesRestored());
+}
+
+TEST(TerminalPty, RefusesWhenNotOnATerminal) {
+  int devnull = open("/dev/null", O_RDWR);
+  ASSERT_GE(devnull, 0);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    _exit(console::StartTerminal() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(devnull);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
