@@ -6,7 +6,10 @@
 // environment variables. Host names that are not valid 8.3 names are seen
 // through stable VFAT-like aliases (MYPROG~1.HP). Every look-up is
 // case-insensitive and accepts the host name or its alias. "/" and "\" both
-// separate components. Only this layer touches the host file system.
+// separate components; a path that begins with "/" and has no drive letter
+// is a host path ("/home/ana/hp48" is C:\HOME\ANA\HP48 when C is "/"), on
+// the drive with the longest mapping it lies in. Only this layer touches the
+// host file system.
 //
 // Results follow DOS: 0 is success, otherwise a DOS error code.
 #pragma once
@@ -128,7 +131,7 @@ enum class Mode { Read, ReadWrite };
 struct File {
   int Fd = -1;
   uint32_t RecSize = 1;
-  std::string HostName;
+  std::string HostName;  // host path of the open file
   File() = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;

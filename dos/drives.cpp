@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -121,6 +122,23 @@ int DriveHolding(const std::vector<std::string>& comps, std::vector<std::string>
     bestLen = root.size();
   }
   if (best >= 0) rest.assign(comps.begin() + static_cast<std::ptrdiff_t>(bestLen), comps.end());
+  return best;
+}
+
+// A path that begins with "/" and no drive is a host path, as written in
+// a settings file by a Linux user: it lies on the drive with the longest
+// root it starts with. skip gets the number of components of that root.
+int HostDrive(const std::vector<std::string_view>& parts, size_t& skip) {
+  const DriveTable& t = RawTable();
+  int best = -1;
+  for (int i = 0; i < 26; ++i) {
+    if (t.Root[i].empty()) continue;
+    std::vector<std::string> root = SplitHost(t.Root[i]);
+    if (root.size() > parts.size() || (best >= 0 && root.size() <= skip)) continue;
+    if (!std::equal(root.begin(), root.end(), parts.begin())) continue;
+    best = i;
+    skip = root.size();
+  }
   return best;
 }
 
@@ -255,6 +273,12 @@ int Resolve(std::string_view dosPath, Resolved& r) {
     while (j < rest.size() && !IsSep(rest[j])) ++j;
     if (j > i) parts.push_back(rest.substr(i, j - i));
     i = j + 1;
+  }
+  if (!driveGiven && !rest.empty() && rest[0] == '/') {
+    size_t skip = 0;
+    r.Drive = HostDrive(parts, skip);
+    if (r.Drive < 0) return PathNotFound;
+    parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(skip));
   }
   bool trailing = !rest.empty() && IsSep(rest.back());
   for (size_t k = 0; k < parts.size(); ++k) {

@@ -16,6 +16,7 @@ class DriveD : public ::testing::Test {
   void SetUp() override {
     char buf[PATH_MAX];
     saved_ = getcwd(buf, sizeof buf) ? buf : "/";
+    unsetenv("VORLANE_DRIVE_C");  // C is the host root
     setenv("VORLANE_DRIVE_D", tmp_.Path().c_str(), 1);
     ASSERT_EQ(chdir(tmp_.Path().c_str()), 0);
     dos::InitDrives();
@@ -23,7 +24,7 @@ class DriveD : public ::testing::Test {
   void TearDown() override {
     dos::SetWriteLimit(-1);
     EXPECT_EQ(chdir(saved_.c_str()), 0);
-    unsetenv("VORLANE_DRIVE_D");
+    for (const char* var : {"VORLANE_DRIVE_C", "VORLANE_DRIVE_D", "VORLANE_DRIVE_E"}) unsetenv(var);
     dos::InitDrives();
   }
   // The names a search of D:\ (or another pattern) shows, in order.

@@ -61,7 +61,7 @@ TEST_F(DriveD, ChangeFolderRelativeAbsoluteAndDots) {
   EXPECT_EQ(dos::CurrentFolder(), "D:\\HP\\JEUX\\VERYLO~1");
   EXPECT_EQ(dos::ChangeFolder("..\\.."), dos::Ok);
   EXPECT_EQ(dos::CurrentFolder(), "D:\\HP");
-  EXPECT_EQ(dos::ChangeFolder("/hp/Jeux/very long folder"), dos::Ok);
+  EXPECT_EQ(dos::ChangeFolder("\\hp/Jeux/very long folder"), dos::Ok);
   EXPECT_EQ(dos::CurrentFolder(), "D:\\HP\\JEUX\\VERYLO~1");
   EXPECT_EQ(dos::ChangeFolder(""), dos::Ok);
   EXPECT_EQ(dos::ChangeFolder("."), dos::Ok);
@@ -73,6 +73,24 @@ TEST_F(DriveD, ChangeFolderRelativeAbsoluteAndDots) {
   }
   EXPECT_EQ(dos::ChangeFolder("\\"), dos::Ok);
   EXPECT_EQ(dos::CurrentFolder(), "D:\\");
+}
+
+// "/" first and no drive: a host path, on the drive whose mapping holds it.
+TEST_F(DriveD, LeadingSlashIsAHostPath) {
+  tmp_.Mkdir("hp48/Sub Folder");
+  ASSERT_EQ(dos::ChangeFolder(tmp_.Path() + "/hp48/sub folder"), dos::Ok);
+  EXPECT_EQ(dos::CurrentFolder(), "D:\\HP48\\SUBFOL~1");
+  ASSERT_EQ(dos::ChangeFolder("/tmp"), dos::Ok);
+  EXPECT_EQ(dos::CurrentFolder(), "C:\\TMP");
+  EXPECT_EQ(dos::HostPath(tmp_.Path() + "/hp48/NEW.TXT").value_or(""), tmp_.Path() + "/hp48/NEW.TXT");
+  // A backslash first stays the root of the current drive.
+  ASSERT_EQ(dos::ChangeFolder("D:\\"), dos::Ok);
+  EXPECT_EQ(dos::ChangeFolder("\\hp48"), dos::Ok);
+  EXPECT_EQ(dos::CurrentFolder(), "D:\\HP48");
+  setenv("VORLANE_DRIVE_C", tmp_.Path().c_str(), 1);
+  dos::InitDrives();
+  EXPECT_EQ(dos::ChangeFolder("/usr"), dos::PathNotFound);  // on no drive
+  unsetenv("VORLANE_DRIVE_C");
 }
 
 TEST_F(DriveD, EachDriveKeepsItsFolder) {
