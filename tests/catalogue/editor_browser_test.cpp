@@ -98,7 +98,7 @@ TEST_F(EditorTest, KeyHelpBehindF1On25Lines) {
   hc().Keys("F1 Up");
   EXPECT_THROW(EditBible(), console::headless::ScriptExhausted);
   EXPECT_EQ(Win(1, 1, 20), "  ←→,↕,HOME,FIN ▄ Po");  // Up did not close the help
-  EXPECT_EQ(Win(1, 13, 45), " Pg↑▄ Envoyer le fichier sélectionné via RS232");
+  EXPECT_EQ(Win(1, 13, 46), " Pg↑▄ Envoyer le fichier sélectionné via RS232");
   Start(25);
   WriteBible(FiftySeven());
   Run("F1 F1 Esc");

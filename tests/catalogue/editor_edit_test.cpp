@@ -74,7 +74,7 @@ TEST_F(EditorTest, EditingShowsItsButtons) {
   WriteBible(Three());
   hc().Keys("e Esc");
   EXPECT_THROW(EditBible(), console::headless::ScriptExhausted);
-  EXPECT_EQ(Win(1, 12, 45), "      ◄─┘ Sauver ▄           <ESC> Annuler ▄");
+  EXPECT_EQ(Win(1, 12, 45), "      ◄─┘ Sauver ▄            <ESC> Annuler ▄");
   EXPECT_EQ(WinAttr(7, 12), 0x4F);
   EXPECT_EQ(WinAttr(6, 12), 0x4E);
   EXPECT_EQ(WinAttr(31, 12), 0x4F);
