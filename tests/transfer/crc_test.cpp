@@ -1,0 +1,47 @@
+// Block checks: CRC-16/XMODEM through the table and bit by bit, checksum.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "transfer/crc.h"
+
+namespace {
+
+uint16_t BitwiseCrc(const std::string& s) {
+  uint16_t crc = 0;
+  for (unsigned char c : s) crc = CrcTableEntry(c, 0x1021, crc);
+  return crc;
+}
+
+uint16_t TableCrc(const std::string& s) { return CrcOf(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
+
+TEST(BlockChecks, KnownCrcValuesThroughTheTableAndBitByBit) {
+  InitCrcTable();
+  struct Case {
+    std::string Text;
+    uint16_t Crc;
+  };
+  for (const Case& c : {Case{"123456789", 0x31C3}, Case{"abc", 0x9DD6}, Case{"", 0}}) {
+    EXPECT_EQ(TableCrc(c.Text), c.Crc) << c.Text;
+    EXPECT_EQ(BitwiseCrc(c.Text), c.Crc) << c.Text;
+  }
+}
+
+TEST(BlockChecks, TableEntriesAreTheStandardOnesAndRebuildingChangesNothing) {
+  InitCrcTable();
+  EXPECT_EQ(CrcTable[0], 0);
+  EXPECT_EQ(CrcTable[1], 0x1021);
+  EXPECT_EQ(CrcTable[255], 0x1EF0);
+  uint16_t copy[256];
+  std::copy(std::begin(CrcTable), std::end(CrcTable), copy);
+  InitCrcTable();
+  EXPECT_TRUE(std::equal(std::begin(CrcTable), std::end(CrcTable), copy));
+}
+
+TEST(BlockChecks, ChecksumIsTheSumModulo256) {
+  std::string ff(128, '\xFF');
+  EXPECT_EQ(ChecksumOf(reinterpret_cast<const uint8_t*>(ff.data()), ff.size()), 0x80);
+  EXPECT_EQ(ChecksumOf(nullptr, 0), 0);
+}
+
+}  // namespace
