@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -46,15 +47,39 @@ TEST_F(DriveD, OpenByHostNameOrAliasInAnyCase) {
   EXPECT_FALSE(f.IsOpen());
 }
 
+// Root may write any file, so as root the checks run in a child that has
+// given up its rights.
 TEST_F(DriveD, ReadOnlyFileCanBeRead) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes any file";
   std::string path = tmp_.Write("locked.dat", "data");
   chmod(path.c_str(), 0444);
-  dos::File f;
-  ASSERT_EQ(dos::Open(f, "LOCKED.DAT", dos::Mode::Read), dos::Ok);
-  EXPECT_EQ(ReadAll(f, 4), "data");
-  EXPECT_EQ(dos::Open(f, "LOCKED.DAT", dos::Mode::ReadWrite), dos::AccessDenied);
-  EXPECT_EQ(dos::Create(f, "LOCKED.DAT"), dos::AccessDenied);
+  auto check = []() -> int {  // 0, or the number of the check that failed
+    dos::File f;
+    if (dos::Open(f, "LOCKED.DAT", dos::Mode::Read) != dos::Ok) return 1;
+    char buf[8];
+    uint32_t done = 0;
+    if (dos::Read(f, buf, 8, done) != dos::Ok || done != 4 || std::memcmp(buf, "data", 4) != 0) return 2;
+    if (dos::Open(f, "LOCKED.DAT", dos::Mode::ReadWrite) != dos::AccessDenied) return 3;
+    if (dos::Create(f, "locked.dat") != dos::AccessDenied) return 4;
+    dos::SearchRec rec;
+    if (dos::FindFirst("LOCKED.DAT", dos::AnyFile, rec) != dos::Ok || rec.Attr != (dos::Archive | dos::ReadOnly)) return 5;
+    return 0;
+  };
+  if (geteuid() != 0) {
+    EXPECT_EQ(check(), 0);
+  } else {
+    chmod(tmp_.Path().c_str(), 0755);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+      dos::InitDrives();
+      _exit(check());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
   EXPECT_EQ(tmp_.Read("locked.dat"), "data");
 }
 
