@@ -21,6 +21,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "screen/console/console.h"
@@ -42,13 +43,15 @@ struct Tty {
   bool Speaker = false;    // a Linux console that takes KIOCSOUND
   bool MetaSendsEscape = false;
   std::string CursorShapeEnd;  // terminfo Se, sent at exit when a block cursor was asked for
+  std::string RestoreBytes;    // what a crash or a stuck exit writes instead of ncurses
 };
 
 Tty g_tty;
-std::mutex g_output;  // ncurses and everything written to the terminal
+std::timed_mutex g_output;  // ncurses and everything written to the terminal
 std::mutex g_input;   // the decoder and its queue (KeyPressed may poll from another thread)
 std::atomic<bool> g_running{false};
 std::atomic<bool> g_resized{false};
+std::thread::id g_mainThread;  // the one that draws; other threads only read keys
 
 void OnResize() {
   g_resized = true;
@@ -217,9 +220,11 @@ void TerminalBackend::PollInput(int timeout_ms, bool blocking) {
       char drain[64];
       while (read(g_tty.Wake[0], drain, sizeof drain) > 0) {
       }
-      lock.unlock();
-      Present();
-      lock.lock();
+      if (std::this_thread::get_id() == g_mainThread) {
+        lock.unlock();
+        Present();
+        lock.lock();
+      }
     }
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !ReadBytes()) {
       // The terminal hung up: end as SIGHUP would.
@@ -317,8 +322,10 @@ bool StartTerminal() {
   std::string blockCursor = Capability("Ss");
   g_tty.CursorShapeEnd = Capability("Se");
   if (!blockCursor.empty() && !g_tty.CursorShapeEnd.empty()) putp(tiparm(blockCursor.c_str(), 2));
-  InstallCrashRestore(g_tty.Fd, g_tty.Saved, CrashRestoreBytes() + g_tty.CursorShapeEnd);
+  g_tty.RestoreBytes = CrashRestoreBytes() + g_tty.CursorShapeEnd;
+  InstallCrashRestore(g_tty.Fd, g_tty.Saved, g_tty.RestoreBytes);
   g_backend.AddTerminfoKeys();
+  g_mainThread = std::this_thread::get_id();
   g_running = true;
   RegisterExitHook(StopTerminal);
   SetBackend(&g_backend);
@@ -331,7 +338,15 @@ bool StartTerminal() {
 }
 
 void StopTerminal() {
-  std::lock_guard lock(g_output);
+  // From the signal thread the drawing may be stuck writing to a terminal
+  // that does not read: then the modes are put back without ncurses.
+  std::unique_lock lock(g_output, std::defer_lock);
+  if (!lock.try_lock_for(std::chrono::seconds(1))) {
+    if (!g_running.exchange(false)) return;
+    tcsetattr(g_tty.Fd, TCSANOW, &g_tty.Saved);
+    WriteTty(g_tty.RestoreBytes.c_str());
+    return;
+  }
   if (!g_running.exchange(false)) return;
   if (g_tty.Speaker) ioctl(g_tty.Fd, KIOCSOUND, 0);
   if (!g_tty.CursorShapeEnd.empty()) putp(g_tty.CursorShapeEnd.c_str());

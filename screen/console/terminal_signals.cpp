@@ -37,6 +37,13 @@ void OnCrash(int sig) {
   raise(sig);
 }
 
+pthread_t g_signalThread;
+
+// A thread that started before the mask was set (or cleared it) may still
+// be handed one of these signals: pass it on to the signal thread, which has
+// it blocked and takes it with sigwait.
+void Forward(int sig) { pthread_kill(g_signalThread, sig); }
+
 void SignalLoop(sigset_t set, void (*onResize)()) {
   for (;;) {
     int sig = 0;
@@ -60,7 +67,15 @@ void StartSignalThread(void (*onResize)()) {
     for (int s : kEndingSignals) sigaddset(&set, s);
     sigaddset(&set, SIGWINCH);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread(SignalLoop, set, onResize).detach();
+    std::thread thread(SignalLoop, set, onResize);
+    g_signalThread = thread.native_handle();
+    thread.detach();
+    struct sigaction sa {};
+    sa.sa_handler = Forward;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : kEndingSignals) sigaction(s, &sa, nullptr);
+    sigaction(SIGWINCH, &sa, nullptr);
   });
 }
 
