@@ -30,8 +30,10 @@ std::string RightAligned(const std::string& s, size_t width) {
 }
 
 int64_t FreeBytesOf(const std::string& folder) {
-  if (folder.empty()) return dos::DiskFree(0);
-  // Lower-case drive letters name the same drive (a hand-written SET PATH).
+  // A folder without a drive letter ("\" from a hand-written SET PATH) lies
+  // on the current drive.
+  if (folder.size() < 2 || folder[1] != ':') return dos::DiskFree(0);
+  // Lower-case drive letters name the same drive.
   int letter = static_cast<unsigned char>(folder[0]);
   if (letter >= 'a' && letter <= 'z') letter -= 32;
   int drive = letter - 64;
@@ -52,7 +54,10 @@ int64_t ReadFolderEntries() {
   // 64 bits: a folder of large files must not wrap the kilobyte total.
   int64_t total = 0;
   dos::SearchRec rec;
-  int rc = dos::FindFirst(AppSettings.CurrentFolder + "\\*.*", kSearchMask, rec);
+  // "\" alone (the root of the current drive) takes no second backslash.
+  const std::string& folder = AppSettings.CurrentFolder;
+  std::string pattern = folder == "\\" ? "\\*.*" : folder + "\\*.*";
+  int rc = dos::FindFirst(pattern, kSearchMask, rec);
   while (rc == dos::Ok && EntryCount < kMaxFolderEntries) {
     FolderEntries.push_back(FolderEntry{rec.Attr, rec.Size, Cut(rec.Name, 12)});
     total += rec.Size;
