@@ -1,0 +1,40 @@
+// A headless console for the sort tests that keeps the screen as it stood at
+// every wait for a key, and can press Escape at the n-th look at the
+// keyboard made while the program works (the sort looks once per exchange).
+#pragma once
+#include <array>
+#include <vector>
+
+#include "screen/console/console.h"
+#include "screen/console/headless.h"
+
+namespace statsfix {
+
+struct Screenshot {
+  std::array<console::Cell, console::kColumns * console::kMaxRows> Cells{};
+  console::Cell At(int x, int y) const { return Cells[(y - 1) * console::kColumns + (x - 1)]; }
+};
+
+class RecordingConsole : public console::headless::HeadlessConsole {
+ public:
+  int EscapeAtLook = 0;  // 0: never
+  int Looks = 0;
+  std::vector<Screenshot> Waits;
+
+  // Puts this console in place of the installed one (same screen).
+  void Install() { console::SetBackend(this); }
+
+  void PollInput(int timeout_ms, bool blocking) override {
+    if (blocking) {
+      Screenshot s;
+      for (int y = 0; y < console::ScreenRows(); ++y)
+        for (int x = 0; x < console::kColumns; ++x) s.Cells[y * console::kColumns + x] = console::GetCell(x, y);
+      Waits.push_back(s);
+    } else if (timeout_ms == 0 && ++Looks == EscapeAtLook) {
+      console::PushKey(0x011B);
+    }
+    HeadlessConsole::PollInput(timeout_ms, blocking);
+  }
+};
+
+}  // namespace statsfix
