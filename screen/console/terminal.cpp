@@ -269,7 +269,7 @@ void RawModes() {
 bool StartCurses() {
   FILE* out = fdopen(fcntl(g_tty.Fd, F_DUPFD_CLOEXEC, 3), "w");
   FILE* in = fdopen(fcntl(g_tty.Fd, F_DUPFD_CLOEXEC, 3), "r");
-  use_env(FALSE);  // the size comes from the terminal, not from stale LINES/COLUMNS
+  use_tioctl(TRUE);  // the size comes from the terminal, before stale LINES/COLUMNS
   g_tty.Screen = out && in ? newterm(nullptr, out, in) : nullptr;
   if (!g_tty.Screen) {
     const char* name = std::getenv("TERM");
