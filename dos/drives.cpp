@@ -83,23 +83,22 @@ int Step(int drive, std::vector<std::string>& comps, std::string_view part) {
     comps.pop_back();
     return Ok;
   }
-  std::vector<detail::Listed> list;
-  if (detail::ListFolder(HostOf(drive, comps), false, list) != Ok) return PathNotFound;
-  int i = detail::FindListed(list, part);
-  if (i < 0 || !list[i].IsDir) return PathNotFound;
-  comps.push_back(list[i].HostName);
+  std::shared_ptr<const detail::FolderIndex> names;
+  if (detail::FolderNames(HostOf(drive, comps), names) != Ok) return PathNotFound;
+  int i = detail::Lookup(*names, part);
+  if (i < 0 || !names->List[i].IsDir) return PathNotFound;
+  comps.push_back(names->List[i].HostName);
   return Ok;
 }
 
 // The 8.3 name of a host entry in a host folder (as it would be if it were
 // there, when it is not).
 std::string DosNameIn(const std::string& folder, const std::string& host) {
-  std::vector<detail::Listed> list;
+  std::shared_ptr<const detail::FolderIndex> index;
   std::vector<std::string> names;
-  detail::ListFolder(folder, false, list);
-  for (const detail::Listed& l : list) {
-    if (l.HostName == host) return l.DosName;
-    names.push_back(l.HostName);
+  if (detail::FolderNames(folder, index) == Ok) {
+    if (auto it = index->ByHost.find(host); it != index->ByHost.end()) return index->List[it->second].DosName;
+    for (const detail::Listed& l : index->List) names.push_back(l.HostName);
   }
   names.push_back(host);
   for (const NameMapping& m : MapFolderNames(names))
@@ -145,6 +144,7 @@ int HostDrive(const std::vector<std::string_view>& parts, size_t& skip) {
 }  // namespace
 
 void InitDrives() {
+  detail::ForgetFolders();
   DriveTable& t = RawTable();
   t = DriveTable{};
   t.Ready = true;
@@ -292,13 +292,13 @@ int Resolve(std::string_view dosPath, Resolved& r) {
   }
   r.HostFolder = HostOf(r.Drive, r.Folder);
   if (r.Leaf.empty()) return Ok;
-  std::vector<Listed> list;
-  if (ListFolder(r.HostFolder, false, list) != Ok) return PathNotFound;
-  int i = FindListed(list, r.Leaf);
+  std::shared_ptr<const FolderIndex> names;
+  if (FolderNames(r.HostFolder, names) != Ok) return PathNotFound;
+  int i = Lookup(*names, r.Leaf);
   if (i >= 0) {
     r.Found = true;
-    r.LeafHost = list[i].HostName;
-    r.LeafIsDir = list[i].IsDir;
+    r.LeafHost = names->List[i].HostName;
+    r.LeafIsDir = names->List[i].IsDir;
   }
   return Ok;
 }

@@ -90,6 +90,7 @@ int Create(File& f, std::string_view dosPath, uint32_t recSize) {
   } else {
     if (!detail::ValidNewName(r.Leaf)) return InvalidName;
     host = NewHostPath(r);
+    detail::ForgetFolders();
     fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   }
   if (fd < 0) return detail::ErrnoToDos(errno);
@@ -191,6 +192,7 @@ int Rename(std::string_view oldDosPath, std::string_view newDosPath) {
     if (!detail::ValidNewName(to.Leaf)) return InvalidName;
     dst = NewHostPath(to);
   }
+  detail::ForgetFolders();
   return rename(src.c_str(), dst.c_str()) == 0 ? Ok : detail::ErrnoToDos(errno);
 }
 
@@ -200,6 +202,7 @@ int Erase(std::string_view dosPath) {
   if (r.Leaf.empty() || r.LeafIsDir) return AccessDenied;
   if (!r.Found) return FileNotFound;
   std::string host = detail::JoinHost(r.HostFolder, r.LeafHost);
+  detail::ForgetFolders();
   return unlink(host.c_str()) == 0 ? Ok : detail::ErrnoToDos(errno);
 }
 

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dos/dos.h"
@@ -39,6 +41,18 @@ struct Listed {
 int ListFolder(const std::string& hostDir, bool withStat, std::vector<Listed>& out);
 // The entry a DOS or host name designates, case-insensitively; -1 if none.
 int FindListed(const std::vector<Listed>& list, std::string_view name);
+
+// The names of a folder (no stat information) with indexes for look-ups,
+// kept in a small cache while the folder stays unchanged: a look-up in a
+// folder of thousands of entries then costs a stat, not a new listing.
+struct FolderIndex {
+  std::vector<Listed> List;
+  std::unordered_map<std::string, int> ByHost, ByDos, ByUpper, ByFold;
+};
+int FolderNames(const std::string& hostDir, std::shared_ptr<const FolderIndex>& out);
+int Lookup(const FolderIndex& index, std::string_view name);  // as FindListed
+// Drops the cache; called when this layer adds, removes or renames entries.
+void ForgetFolders();
 // The DOS error for an errno value.
 int ErrnoToDos(int err);
 std::string JoinHost(const std::string& folder, const std::string& name);

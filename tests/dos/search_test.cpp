@@ -126,3 +126,24 @@ TEST_F(DriveD, LinksThatLoopBackAreNotListed) {
   EXPECT_EQ(Listing("D:\\A\\B\\*.*"), (Names{".", "..", "SIDE"}));
   EXPECT_EQ(dos::ChangeFolder("D:\\A\\B\\UP"), dos::PathNotFound);
 }
+
+// Names of a folder that has not changed for a while are kept between
+// look-ups; a change on the host must still be seen at once.
+TEST_F(DriveD, HostChangesAreSeenAfterLookups) {
+  tmp_.Write("hp/Old Name.hp", "1");
+  auto settle = [&] {
+    fs::last_write_time(tmp_.Path() + "/hp", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  };
+  settle();
+  dos::File f;
+  ASSERT_EQ(dos::Open(f, "D:\\HP\\OLDNAM~1.HP", dos::Mode::Read), dos::Ok);
+  tmp_.Write("hp/another name.hp", "2");
+  fs::rename(tmp_.Path() + "/hp/Old Name.hp", tmp_.Path() + "/hp/Zed Name.hp");
+  EXPECT_EQ(dos::Open(f, "D:\\HP\\OLDNAM~1.HP", dos::Mode::Read), dos::FileNotFound);
+  EXPECT_EQ(dos::Open(f, "D:\\HP\\ZEDNAM~1.HP", dos::Mode::Read), dos::Ok);
+  EXPECT_EQ(dos::Open(f, "D:\\HP\\ANOTHE~1.HP", dos::Mode::Read), dos::Ok);
+  settle();
+  ASSERT_EQ(dos::Open(f, "D:\\HP\\ZEDNAM~1.HP", dos::Mode::Read), dos::Ok);
+  ASSERT_EQ(dos::Erase("D:\\HP\\ZEDNAM~1.HP"), dos::Ok);
+  EXPECT_EQ(dos::Open(f, "D:\\HP\\ZEDNAM~1.HP", dos::Mode::Read), dos::FileNotFound);
+}
