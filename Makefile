@@ -3,7 +3,7 @@
 #   make test   builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps clean bench
+.PHONY: run test build deps clean bench fuzz
 
 deps:
 	@tools/deps.sh
@@ -15,11 +15,13 @@ build: deps
 run: build
 	@tools/demo.sh build/vorlane
 
-test: deps
+test:
+	@tools/deps.sh --fuzz
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVORLANE_SANITIZE=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
+	@tools/fuzz.sh
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORLANE_BENCH=ON -DVORLANE_TESTS=OFF >/dev/null
@@ -28,3 +30,7 @@ bench: deps
 
 clean:
 	rm -rf build build-test build-bench
+
+fuzz:
+	@tools/deps.sh --fuzz
+	@tools/fuzz.sh
