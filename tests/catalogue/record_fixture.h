@@ -51,6 +51,14 @@ class CatalogueTest : public ::testing::Test {
   }
 
   console::headless::HeadlessConsole& hc() { return *hc_; }
+  // After a test ended a wait by the script running out: the panel that was
+  // waiting is dropped and the work area is current again.
+  void AfterEscapedPanel() {
+    ResetScan();
+    ResetWindows();
+    console::SetWindow(kLeft, 1, kLeft + kWidth - 1, 50);
+    console::ClrScr();
+  }
   const TempDir& tmp() const { return tmp_; }
 
   // The lines written into the work area so far, right blanks removed, up to

@@ -171,13 +171,14 @@ TEST_F(ScanTest, HiddenAndDotEntriesAreNotSeen) {
   EXPECT_EQ(Lines(), want);
 }
 
-TEST_F(ScanTest, LinkBackUpTheTreeIsShownButWalkedOnce) {
-  HpFile("A/X.BIN", BinObject(20));
-  fs::create_directory_symlink(tmp().Path() + "/HP48", tmp().Path() + "/HP48/A/UP");
+TEST_F(ScanTest, FolderReachedTwiceThroughALinkIsWalkedOnce) {
+  HpFile("B/X.BIN", BinObject(20));
+  tmp().Mkdir("HP48/A");
+  fs::create_directory_symlink(tmp().Path() + "/HP48/B", tmp().Path() + "/HP48/A/LINKB");
   auto entries = Walk();
-  EXPECT_EQ(Names(entries), "C:\\HP48\\A\\X.BIN ");
-  std::vector<std::string> want = {"HP48                      0        0 Ko", "└──A                      1        0 Ko",
-                                   "   └──UP                  0        0 Ko"};
+  EXPECT_EQ(Names(entries), "C:\\HP48\\A\\LINKB\\X.BIN ");
+  std::vector<std::string> want = {"HP48                      0        0 Ko", "├──A                      0        0 Ko",
+                                   "│  └──LINKB               1        0 Ko", "└──B                      0        0 Ko"};
   EXPECT_EQ(Lines(), want);
 }
 

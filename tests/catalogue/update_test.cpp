@@ -17,7 +17,10 @@ namespace {
 
 class UpdateTest : public CatalogueTest {
  protected:
+  // One Alt M with a fresh keyboard (the key ending the previous run's final
+  // wait is the main loop's).
   void Run(const std::string& keys) {
+    console::FlushKeyboard();
     hc().Keys(keys);
     UpdateBible();
   }
@@ -211,7 +214,7 @@ TEST_F(UpdateTest, RecordReadFailureShowsCode12AndGoesOn) {
   } catch (const console::headless::ScriptExhausted& e) {
     EXPECT_THAT(e.what(), HasSubstr("ACCES impossible ?"));
   }
-  ResetScan();
+  AfterEscapedPanel();
   // The key closing the panel is then read by the next question, which asks again.
   Run("O x N Enter");
   EXPECT_EQ(Count("  -> Ajout de 0 fichiers"), 1) << Transcript();
@@ -245,7 +248,7 @@ TEST_F(UpdateTest, FilesThatCannotBeCreatedShowCode0) {
   } catch (const console::headless::ScriptExhausted& e) {
     EXPECT_THAT(e.what(), HasSubstr("Protection ECRITURE !"));
   }
-  ResetScan();
+  AfterEscapedPanel();
   Run("O x");
   EXPECT_EQ(hc().KeysLeft(), 0u);
   EXPECT_TRUE(ScanListExists());
