@@ -328,6 +328,8 @@ bool StartTerminal() {
   g_mainThread = std::this_thread::get_id();
   g_running = true;
   RegisterExitHook(StopTerminal);
+  static bool atExit = std::atexit(StopTerminal) == 0;  // also when main just returns
+  (void)atExit;
   SetBackend(&g_backend);
   {
     std::lock_guard lock(g_output);
