@@ -70,17 +70,10 @@ int RunSession() {
   return 0;
 }
 
-int RunProgram() {
+int RunGuarded(const std::function<int()>& body) {
   int code = 0;
   try {
-    InitSerialPorts();
-    dos::InitDrives();
-    // StartTerminal has said why on standard error when it fails.
-    if (!console::StartTerminal()) {
-      console::RunExitHooks();
-      return 2;
-    }
-    code = RunSession();
+    code = body();
   } catch (const console::ProgramExit& e) {
     code = e.Code;
   } catch (const console::FatalError& e) {
@@ -91,4 +84,14 @@ int RunProgram() {
   console::RunExitHooks();
   console::StopTerminal();
   return code;
+}
+
+int RunProgram() {
+  return RunGuarded([] {
+    InitSerialPorts();
+    dos::InitDrives();
+    // StartTerminal has said why on standard error when it fails.
+    if (!console::StartTerminal()) return 2;
+    return RunSession();
+  });
 }

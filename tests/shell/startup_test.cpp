@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <new>
 
 #include "settings_fixture.h"
 #include "shell/program.h"
@@ -171,6 +174,33 @@ TEST_F(StartupTest, StartUpClearsTheMarksAndFillsThePanel) {
   StartUp();
   EXPECT_EQ(MarkedCount, 0);
   EXPECT_GE(EntryCount, 1);
+}
+
+// The ways out of the program, each with its exit code; a fatal error puts
+// the terminal back (the exit hooks) before its one line on standard error.
+TEST(ProgramEnding, EveryWayOutGivesItsCode) {
+  const struct {
+    const char* Name;
+    std::function<int()> Body;
+    int Code;
+    std::string Message;  // expected on standard error after the hooks ran
+  } cases[] = {
+      {"normal end", [] { return 0; }, 0, ""},
+      {"fatal error panel", []() -> int { console::EndProgram(1); }, 1, ""},
+      {"fatal error", []() -> int { console::Fatal(29, "écriture impossible"); }, 2,
+       "vorlane: erreur fatale 29: écriture impossible\n"},
+      {"memory exhausted", []() -> int { throw std::bad_alloc(); }, 2, "vorlane: erreur fatale 203: mémoire épuisée\n"},
+  };
+  for (const auto& c : cases) {
+    console::ClearExitHooks();
+    console::RegisterExitHook([] { std::fputs("[hooks]", stderr); });
+    ::testing::internal::CaptureStderr();
+    int code = RunGuarded(c.Body);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    console::ClearExitHooks();
+    EXPECT_EQ(code, c.Code) << c.Name;
+    EXPECT_EQ(err, "[hooks]" + c.Message) << c.Name;
+  }
 }
 
 }  // namespace
