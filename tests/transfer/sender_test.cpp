@@ -1,0 +1,187 @@
+// The batch sender against a scripted receiver.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "transfer/packet.h"
+#include "transfer/sender.h"
+#include "transfer_fixture.h"
+
+namespace {
+
+using namespace peer;
+
+struct Received {
+  std::vector<Packet> Packets;  // header included
+  bool EotAcked = false;
+  int Eots = 0;
+};
+
+// A receiver that asks with start, acknowledges everything (in mode G only
+// the EOT) and keeps what came.
+Received RunReceiver(PtyPeer& line, uint8_t start, bool ymodem) {
+  Received r;
+  uint8_t mode = start == 'G' ? 'C' : start;
+  // Like a real receiver, ask only once the sender is listening.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  line.SendByte(start);
+  bool inHeader = ymodem;
+  for (;;) {
+    Packet k = ReadPacket(line, mode, 3000);
+    if (k.Head == EOT) {
+      ++r.Eots;
+      line.SendByte(ACK);
+      r.EotAcked = true;
+      return r;
+    }
+    if (!k.Complete) return r;
+    r.Packets.push_back(k);
+    if (start != 'G') line.SendByte(ACK);
+    if (inHeader) {
+      if (k.Data[0] == 0) return r;
+      line.SendByte(start);
+      inHeader = false;
+    }
+  }
+}
+
+std::string Pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + i / 256) & 0xFF);
+  return s;
+}
+
+struct SenderTest : TransferFixture {
+  uint8_t buffer[1025] = {};
+  bool Send(const std::string& name, bool use1k, bool ymodem, uint8_t start, Received& got) {
+    PeerThread p([&] { got = RunReceiver(line, start, ymodem); });
+    KeyWatchdog dog(10000);
+    bool ok = SendFile(1, name, buffer, use1k, ymodem);
+    p.Join();
+    EXPECT_FALSE(dog.Fired());
+    return ok;
+  }
+};
+
+TEST_F(SenderTest, PacketCountsSizesPaddingAndNumbering) {
+  struct Case {
+    int32_t Size;
+    bool Use1k, Ymodem;
+    int Stx, Soh;  // data packets
+    const char* CountLine;
+    uint8_t Start;
+  };
+  const Case cases[] = {
+      {3000, true, true, 2, 8, "Paquets : (2x1Ko) + (8x128o)", 'C'},
+      {3000, false, true, 0, 24, "Paquets : (0x1Ko) + (24x128o)", 'C'},
+      {2048, true, false, 2, 1, "Paquets : (2x1Ko) + (1x128o)", 'C'},
+      {0, true, true, 0, 1, "Paquets : (0x1Ko) + (1x128o)", 'C'},
+      {70000, true, true, 68, 3, "Paquets : (68x1Ko) + (3x128o)", 'C'},
+      {40000, false, false, 0, 313, "Paquets : (0x1Ko) + (313x128o)", NAK},  // numbers wrap at 256
+      {70000, true, true, 68, 3, "Paquets : (68x1Ko) + (3x128o)", 'G'},      // streaming loses nothing
+  };
+  for (const Case& c : cases) {
+    hc = &console::headless::Install(25);
+    std::string content = Pattern(static_cast<size_t>(c.Size));
+    dir.Write("DATA.BIN", content);
+    Received got;
+    ASSERT_TRUE(Send("DATA.BIN", c.Use1k, c.Ymodem, c.Start, got)) << c.Size << "\n" << hc->Dump();
+    EXPECT_TRUE(Shows(c.CountLine)) << c.CountLine;
+    EXPECT_TRUE(Shows(" -> Transfert complet !"));
+    EXPECT_EQ(got.Eots, 1);
+    size_t first = c.Ymodem ? 1 : 0;
+    ASSERT_EQ(got.Packets.size(), first + c.Stx + c.Soh) << c.Size;
+    std::string data;
+    for (size_t i = first; i < got.Packets.size(); ++i) {
+      const Packet& k = got.Packets[i];
+      int n = static_cast<int>(i - first) + 1;
+      EXPECT_EQ(k.Head, n <= c.Stx ? STX : SOH) << n;
+      EXPECT_EQ(k.Block, n & 0xFF);
+      EXPECT_EQ(k.Complement, 255 - (n & 0xFF));
+      EXPECT_TRUE(k.CheckOk);
+      data += k.Data;
+    }
+    EXPECT_EQ(data.substr(0, content.size()), content);
+    EXPECT_EQ(data.substr(content.size()), std::string(data.size() - content.size(), 0x1A));
+  }
+}
+
+TEST_F(SenderTest, HeaderPacketHoldsNameZeroAndDecimalSize) {
+  dir.Write("PROG.HP", Pattern(1234));
+  Received got;
+  ASSERT_TRUE(Send("PROG.HP", false, true, 'C', got));
+  ASSERT_FALSE(got.Packets.empty());
+  const Packet& h = got.Packets[0];
+  EXPECT_EQ(h.Head, SOH);
+  EXPECT_EQ(h.Block, 0);
+  EXPECT_EQ(h.Data, Header("PROG.HP", "1234"));
+  EXPECT_EQ(h.Data.substr(12), std::string(116, '\0'));
+}
+
+TEST_F(SenderTest, BatchEndIsOneEmptyHeaderWithoutCountsOrStatistics) {
+  Received got;
+  hc->SetClock(10, 0, 0);
+  ASSERT_TRUE(Send("", true, true, 'C', got));
+  ASSERT_EQ(got.Packets.size(), 1u);
+  EXPECT_EQ(got.Packets[0].Head, SOH);
+  EXPECT_EQ(got.Packets[0].Block, 0);
+  EXPECT_EQ(got.Packets[0].Data[0], '\0');
+  EXPECT_FALSE(got.EotAcked);
+  EXPECT_FALSE(Shows("Paquets"));
+  EXPECT_TRUE(Shows("Paquet n°0-> Batch transfert complet !"));
+}
+
+TEST_F(SenderTest, ReadOnlyFileIsSentAndNameWithoutExtensionAsDosReadsIt) {
+  std::string host = dir.Write("README", "read me");
+  chmod(host.c_str(), 0444);
+  Received got;
+  ASSERT_TRUE(Send("README.   ", false, true, 'C', got)) << hc->Dump();
+  ASSERT_GE(got.Packets.size(), 2u);
+  EXPECT_EQ(got.Packets[0].Data, Header("README", "7"));
+  EXPECT_EQ(got.Packets[1].Data.substr(0, 7), "read me");
+  EXPECT_TRUE(Shows("Paquet n°1 -> Transfert complet !"));
+}
+
+TEST_F(SenderTest, NameCutAtTheFirstZeroAndFolderLeftOutOfTheHeader) {
+  EXPECT_EQ(HeaderName(std::string("PROG.HP\0\0\0\0\0", 12)), "PROG.HP");
+  EXPECT_EQ(HeaderName("C:\\HP48\\JEUX\\GAME.LIB"), "GAME.LIB");
+  EXPECT_EQ(HeaderName("ABCDEFGH.   "), "ABCDEFGH");
+}
+
+TEST_F(SenderTest, MissingFileIsNotSent) {
+  EXPECT_FALSE(SendFile(1, "NOPE.BIN", buffer, false, true));
+  EXPECT_TRUE(Shows("Impossible d'ouvrir NOPE.BIN"));
+  EXPECT_FALSE(Shows("Attente du receveur"));
+  EXPECT_EQ(line.ReadQuiet(100), "");
+}
+
+TEST_F(SenderTest, RefusedPacketStopsTheFileWithStatistics) {
+  dir.Write("DATA.BIN", Pattern(300));
+  PeerThread p([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    line.SendByte('C');
+    ReadPacket(line, 'C');
+    line.SendByte(CAN);
+  });
+  KeyWatchdog dog(5000);
+  EXPECT_FALSE(SendFile(1, "DATA.BIN", buffer, false, false));
+  EXPECT_TRUE(Shows("Paquet n°1STOP du receveur"));
+}
+
+TEST(PacketCountsTable, EdgesOfTheDivision) {
+  struct Case {
+    int32_t Size;
+    bool Use1k;
+    int32_t C1024, C128;
+  };
+  for (Case c : {Case{0, false, 0, 1}, Case{1, false, 0, 1}, Case{128, false, 0, 1}, Case{129, false, 0, 2},
+                 Case{1024, true, 1, 1}, Case{1025, true, 1, 1}, Case{3000, true, 2, 8}}) {
+    PacketCounts k = CountPackets(c.Size, c.Use1k);
+    EXPECT_EQ(k.Count1024, c.C1024) << c.Size;
+    EXPECT_EQ(k.Count128, c.C128) << c.Size;
+  }
+}
+
+}  // namespace
