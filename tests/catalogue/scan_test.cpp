@@ -97,6 +97,30 @@ TEST_F(ScanTest, SampleTreeIsRecognisedAsItsHeadersSay) {
   EXPECT_EQ(ScanBytes, sum);
 }
 
+// The hand-made edge cases of the sample set: under 10 bytes is never an
+// HP48 file, whatever it begins with.
+TEST_F(ScanTest, SyntheticEdgeCasesAreRecognisedByTheRule) {
+  fs::path dir = fs::path(VORLANE_SOURCE_DIR) / "tests/fixtures/synthetic";
+  if (!fs::exists(dir)) GTEST_SKIP() << "no synthetic samples";
+  const std::map<std::string, std::pair<HpKind, uint8_t>> want = {
+      {"HDR10PRG.BIN", {HpKind::Binary, 0}}, {"HDR10LIB.BIN", {HpKind::Binary, 1}},
+      {"DIR10.BIN", {HpKind::Binary, 0}},    {"HDR8.BIN", {HpKind::None, 0}},
+      {"HPHP4.BIN", {HpKind::None, 0}},      {"HPH3.BIN", {HpKind::None, 0}},
+      {"HP49LIB.BIN", {HpKind::Binary, 1}},  {"LOWBIN.BIN", {HpKind::None, 0}},
+      {"HP39BIN.BIN", {HpKind::None, 0}},    {"ASC9.TXT", {HpKind::None, 0}},
+      {"ASC4.TXT", {HpKind::None, 0}},       {"ASCAT.TXT", {HpKind::Ascii, 1}},
+      {"LOWASC.TXT", {HpKind::None, 0}},     {"BOMASC.TXT", {HpKind::None, 0}},
+      {"SPCASC.TXT", {HpKind::None, 0}},     {"EMPTY.DAT", {HpKind::None, 0}},
+  };
+  for (const auto& [name, expected] : want) {
+    ASSERT_TRUE(fs::exists(dir / name)) << name;
+    fs::copy_file(dir / name, fs::path(tmp().Path()) / "HP48" / name);
+    HpHeader h = ExamineFile("C:\\HP48\\" + name);
+    EXPECT_EQ(h.Kind, expected.first) << name;
+    EXPECT_EQ(h.IsLibrary, expected.second) << name;
+  }
+}
+
 TEST_F(ScanTest, EntriesAreByteExactAndInWalkOrder) {
   HpFile("B.ASC", "%%HP: T(3)A(R)F(.);\n");
   HpFile("A.LIB", BinObject(40, true));
