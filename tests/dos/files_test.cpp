@@ -71,6 +71,7 @@ TEST_F(DriveD, ReadOnlyFileCanBeRead) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      alarm(30);  // a hang ends the child, and the test fails
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
       dos::InitDrives();
       _exit(check());
