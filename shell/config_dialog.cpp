@@ -44,7 +44,10 @@ void DrawForm(const ConfigValues& v) {
   DrawButton(v.Use1KBlocks ? " 1024o" : "  128o", 12, 8, kButtonAttr, kShadowAttr);
   WriteAt(17, 8, "o", kHotAttr);
   WriteAt(2, 10, " ECRAN  ", kLabelAttr);
-  DrawButton(" " + TwoDigits(v.Lines) + " l ", 12, 10, kButtonAttr, kShadowAttr);
+  std::string lines = " ";
+  lines += TwoDigits(v.Lines);
+  lines += " l ";
+  DrawButton(lines, 12, 10, kButtonAttr, kShadowAttr);
   WriteAt(16, 10, "l", kHotAttr);
   DrawButton(console::Cp("◄┘ SAUVE"), 2, 12, kButtonAttr, kShadowAttr);
   DrawButton("<ESC>", 13, 12, kButtonAttr, kShadowAttr);

@@ -100,7 +100,8 @@ void DrawStatusPanel() {
   console::Write(" Chemin " + AppSettings.CurrentFolder);
   console::ClrEol();
   console::WriteLn();
-  console::Write(" " + std::to_string(EntryCount) + " fichiers : " + std::to_string(total / 1024) + " Ko");
+  console::Write(std::string(" ") + std::to_string(EntryCount) + " fichiers : " + std::to_string(total / 1024) +
+                 " Ko");
   console::ClrEol();
   console::WriteLn();
   int64_t free = FreeBytesOf(AppSettings.CurrentFolder);
