@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "screen/console/cp437.h"
+#include "screen/console/keydecode.h"
 
 namespace console::headless {
 namespace {
@@ -27,9 +28,11 @@ constexpr Named kNamed[] = {
 std::unique_ptr<HeadlessConsole> g_console;
 
 void TypeInto(std::vector<uint16_t>& out, std::string_view utf8) {
+  // The same key words the terminal decoder gives for typed characters.
   for (char c : Cp(utf8)) {
     auto ch = static_cast<uint8_t>(c);
-    out.push_back(key::Word(key::LetterScan(static_cast<char>(ch)), ch));
+    uint16_t w = ch < 0x80 ? AsciiKeyWord(ch) : key::Word(0, ch);
+    out.push_back(w ? w : key::Word(0, ch));
   }
 }
 
