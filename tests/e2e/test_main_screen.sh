@@ -58,14 +58,39 @@ wait_at() {
   fail "row $y column $x: expected '$text', got '${row:$((x - 1)):${#text}}'"
 }
 
-# The colour escapes of the folder list window's part of one screen row
-# (its first 25 columns), without the text: two rows drawn in the same
-# colours give the same string.
-colours_of_row() {
-  tm capture-pane -e -p -t main | sed -n "${1}p" |
+# The colour escapes of the folder list window's part (its first 25
+# columns) of row y of a screen captured with escapes, without the text:
+# two rows drawn in the same colours give the same string.
+colours_in() {
+  printf '%s\n' "$1" | sed -n "${2}p" |
     perl -CSD -ne 'my ($n, $o) = (0, ""); chomp;
       while (length($_) && $n < 25) { if (s/^(\e\[[0-9;]*m)//) { $o .= $1 } else { s/^.//s; $n++ } }
       print $o' | cat -v
+}
+capture_colours() { tm capture-pane -e -p -t main; }
+
+# Marks shown on rows 4 and 5 only, in red on light grey, the bar on row 6,
+# row 7 in the list colours: all read from one capture.
+marks_shown() {
+  local cap m
+  cap=$(capture_colours)
+  m=$(colours_in "$cap" 4)
+  [ "$(colours_in "$cap" 5)" = "$m" ] && [ "$(colours_in "$cap" 6)" != "$m" ] &&
+    [ "$(colours_in "$cap" 7)" != "$m" ] && [ "$(colours_in "$cap" 7)" = "$(colours_in "$cap" 3)" ] &&
+    echo "$m" | grep -qE '(31|38;5;1)[;m].*(47|48;5;7)m|(47|48;5;7)[;m].*(31|38;5;1)m'
+}
+
+# No row of the list in the marked colours: rows 4, 5 and 7 alike.
+marks_cleared() {
+  local cap
+  cap=$(capture_colours)
+  [ "$(colours_in "$cap" 4)" = "$(colours_in "$cap" 7)" ] && [ "$(colours_in "$cap" 5)" = "$(colours_in "$cap" 7)" ]
+}
+
+list_colours() {
+  local cap r
+  cap=$(capture_colours)
+  for r in 2 3 4 5 6 7 8; do echo "row $r: $(colours_in "$cap" $r)"; done
 }
 
 # The list of the tree's UTIL folder: ., .., ABOUT.GRO, BFI.HP, CIRCUITO.HP,
@@ -93,25 +118,25 @@ wait_at 1 4 "║ ABOUT   .GRO"
 wait_for "UTIL"
 wait_at 1 5 "║ BFI     .HP"
 
-# Two marks: ABOUT.GRO (row 4) and BFI.HP (row 5); the bar moves on to row 6.
+# Two marks: ABOUT.GRO (row 4) and BFI.HP (row 5); the bar moves on to
+# CIRCUITO.HP (row 6). Waits 10 s at most.
 tm send-keys -t main Down Down Enter Enter
-wait_at 3 6 "CIRCUITO.HP"
-sleep 0.3
-marked=$(colours_of_row 4)
-[ -n "$marked" ] || fail "no colour escapes on row 4"
-[ "$(colours_of_row 5)" = "$marked" ] || fail "the two marked rows differ: $marked / $(colours_of_row 5)"
-plain=$(colours_of_row 7)
-[ "$plain" != "$marked" ] || fail "a marked row looks like an unmarked one: $marked"
-[ "$(colours_of_row 6)" != "$marked" ] || fail "the bar looks like a marked row"
-# Red on light grey.
-echo "$marked" | grep -qE '(31|38;5;1)[;m].*(47|48;5;7)m|(47|48;5;7)[;m].*(31|38;5;1)m|31;47m|47;31m' ||
-  fail "the marked colours are not red on light grey: $marked"
+ok=""
+for _ in $(seq 100); do
+  marks_shown && ok=1 && break
+  sleep 0.1
+done
+[ -n "$ok" ] || fail "the marked colours are not shown on rows 4 and 5: $(list_colours)"
 
-# Backspace: no marks, every row in the list colours again.
+# Backspace: no marks, the rows back in the list colours.
 tm send-keys -t main BSpace
+ok=""
+for _ in $(seq 100); do
+  marks_cleared && ok=1 && break
+  sleep 0.1
+done
+[ -n "$ok" ] || fail "a mark is still shown after Backspace: $(list_colours)"
 wait_at 1 2 "║ .       .   <DIR>"
-sleep 0.3
-[ "$(colours_of_row 5)" = "$(colours_of_row 7)" ] || fail "a mark is still shown after Backspace: $(colours_of_row 5)"
 
 # Alt C: the speed from 9600 to 4800, Enter saves.
 tm send-keys -t main M-c
