@@ -155,9 +155,11 @@ bool BringUpToDate() {
   if (int err = dos::Open(list, ScanListPath(), dos::Mode::Read, kScanEntrySize); err != dos::Ok)
     console::Fatal(err, "opening LISTE_HP.$$$");
 
-  dos::File probe;
-  bool exists = dos::Open(probe, BiblePath(), dos::Mode::Read, kBibleRecordSize) == dos::Ok;
-  dos::Close(probe);
+  // Any file of that name is the catalogue: one that cannot be opened is
+  // reported below, never replaced by a new one.
+  dos::SearchRec found;
+  bool exists = dos::FindFirst(BiblePath(), 0, found) == dos::Ok;
+  dos::FindClose(found);
 
   OpenBible bible;
   OldCatalogue old;
@@ -170,7 +172,7 @@ bool BringUpToDate() {
     }
     CreateCatalogue(list, bible.F, bible.Count);
   } else {
-    // A catalogue that can be read but not written cannot be brought up to date.
+    // A catalogue that cannot be opened for writing is left as it is.
     if (!OpenCatalogue(bible)) {
       ShowError(0);
       return false;

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -253,6 +254,19 @@ TEST_F(UpdateTest, FilesThatCannotBeCreatedShowCode0) {
   EXPECT_EQ(hc().KeysLeft(), 0u);
   EXPECT_TRUE(ScanListExists());
   EXPECT_EQ(tmp().Read("VORLANE/LISTE_HP.$$$").size(), 3u * 82);
+}
+
+TEST_F(UpdateTest, CatalogueThatCannotBeWrittenIsLeftAsItIs) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  ThreeFiles();
+  Run("O N Enter");
+  const std::string before = Bible();
+  HpFile("NEW.BIN", BinObject(20));
+  chmod((tmp().Path() + "/VORLANE/" + BibleHostName()).c_str(), 0444);
+  Run("O x");
+  EXPECT_EQ(Bible(), before);
+  EXPECT_EQ(Count("  -> Création de la BIBLE."), 0);
+  EXPECT_EQ(hc().KeysLeft(), 0u);
 }
 
 }  // namespace
