@@ -199,6 +199,7 @@ bool BringUpToDate() {
 void UpdateBible() {
   console::SetAttr(0x2E);
   console::ClrScr();
+  PadChar = 0;  // new records and the match keys are padded with character 0
   ResetScan();
   WriteBanner();
 
