@@ -22,35 +22,44 @@ void PutAll(dos::TextFile& report, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) Put(report, line);
 }
 
-// Every record passes through CurrentRecord, as the report has always left
-// the last record read there. The records are read in one piece; from a
-// failed read on they go one by one so that each failure is shown.
-StatisticsTally TallyCatalogue(OpenBible& bible) {
-  StatisticsTally tally;
-  const uint32_t cluster = dos::ClusterSize(0);
-  std::vector<BibleRecord> records(bible.Count);
-  uint32_t done = 0;
-  if (bible.Count > 0 && (dos::Seek(bible.F, 0) != dos::Ok ||
-                          dos::Read(bible.F, records.data(), bible.Count, done) != dos::Ok))
-    done = 0;
-  for (uint32_t j = 1; j <= bible.Count; ++j) {
-    if (j <= done)
-      CurrentRecord = records[j - 1];
-    else
-      ReadBibleRecord(bible.F, static_cast<uint16_t>(j));
-    TallyRecord(tally, CurrentRecord, static_cast<uint16_t>(j), cluster);
-  }
-  return tally;
+// The catalogue read in one piece; from a failed read on, records are read
+// one by one so that each failure is shown as it happens.
+struct CatalogueInMemory {
+  std::vector<BibleRecord> Records;
+  uint32_t Whole = 0;  // records 1..Whole are in Records
+};
+
+CatalogueInMemory ReadCatalogue(OpenBible& bible) {
+  CatalogueInMemory c;
+  c.Records.resize(bible.Count);
+  if (bible.Count > 0 && dos::Seek(bible.F, 0) == dos::Ok &&
+      dos::Read(bible.F, c.Records.data(), bible.Count, c.Whole) != dos::Ok)
+    c.Whole = 0;
+  return c;
+}
+
+// Record j into CurrentRecord, where every record of the report passes.
+void Fetch(OpenBible& bible, const CatalogueInMemory& c, uint16_t j) {
+  if (j >= 1 && j <= c.Whole)
+    CurrentRecord = c.Records[j - 1];
+  else
+    ReadBibleRecord(bible.F, j);
 }
 
 void WriteReport(dos::TextFile& report, OpenBible& bible) {
   PutAll(report, ReportHeading());
-  StatisticsTally tally = TallyCatalogue(bible);
+  const CatalogueInMemory catalogue = ReadCatalogue(bible);
+  const uint32_t cluster = dos::ClusterSize(0);
+  StatisticsTally tally;
+  for (uint32_t j = 1; j <= bible.Count; ++j) {
+    Fetch(bible, catalogue, static_cast<uint16_t>(j));
+    TallyRecord(tally, CurrentRecord, static_cast<uint16_t>(j), cluster);
+  }
   PutAll(report, CatalogueTable(tally));
   RankAuthors(tally.Authors);
   PutAll(report, AuthorRanking(tally.Authors));
   for (uint16_t j : tally.Libraries) {
-    ReadBibleRecord(bible.F, j);
+    Fetch(bible, catalogue, j);  // the library's record, as read again
     Put(report, LibraryLine(CurrentRecord, j));
   }
   dos::Close(bible.F);

@@ -53,8 +53,13 @@ std::string CatalogueLine(const CatalogueStat& c, int64_t totalSize) {
   std::string line = " . " + PadRight(name, 8) + "..";
   PadChar = 0;
   for (uint16_t count : c.Ratings) line += count == 0 ? "...." : RightAligned(count, 3) + ".";
-  line += "." + RightAligned(c.Files, 4) + " " + SizeText(c.Size);
-  line += " " + Percent(c.Size, totalSize, 0, 2) + "%";
+  line += '.';
+  line += RightAligned(c.Files, 4);
+  line += ' ';
+  line += SizeText(c.Size);
+  line += ' ';
+  line += Percent(c.Size, totalSize, 0, 2);
+  line += '%';
   return line;
 }
 
@@ -67,7 +72,10 @@ std::vector<std::string> CatalogueTable(const StatisticsTally& t) {
   lines.push_back(rule);
   std::string counts = "  TOTAUX " + RightAligned(static_cast<int64_t>(t.Catalogues.size()), 2) + " " +
                        RightAligned(t.Ratings[0], 4);
-  for (int c = 1; c < kRatingColumns; ++c) counts += " " + RightAligned(t.Ratings[c], 3);
+  for (int c = 1; c < kRatingColumns; ++c) {
+    counts += ' ';
+    counts += RightAligned(t.Ratings[c], 3);
+  }
   counts += "  " + RightAligned(t.Records, 4) + " " + SizeText(t.TotalSize) + "(" + kSigma + ")";
   lines.push_back(counts);
   std::string shares = "  TOTAUX     ";
