@@ -26,7 +26,9 @@ using console::WriteLn;
 std::string ScanListPath() { return AppSettings.StartFolder + "\\LISTE_HP.$$$"; }
 
 void WriteBanner() {
-  std::string drive = AppSettings.CurrentFolder.substr(0, 1);
+  // A SET PATH written as a host path ("/home/ana/hp48") has no drive
+  // letter of its own: the banner names the drive it lies on.
+  std::string drive(1, dos::DriveLetterOf(AppSettings.CurrentFolder));
   WriteLn();
   WriteLn(console::Cp("        ╔══════════════════╗ "));
   WriteLn(console::Cp("        ║ ░▒▓ RU Zedov ▓▒░ ║█"));

@@ -204,3 +204,9 @@ struct FolderId {
 // False when the path names no folder.
 bool GetFolderId(std::string_view dosPath, FolderId& id);
 }  // namespace dos
+
+namespace dos {
+// The drive a DOS path lies on: its "X:" prefix in capitals, else the
+// current drive (a path such as "\HP" or "/home/ana/hp48").
+char DriveLetterOf(std::string_view dosPath);
+}  // namespace dos

@@ -144,3 +144,11 @@ TEST_F(DriveD, SymlinkedFolderCanBeEntered) {
   EXPECT_EQ(dos::ChangeFolder(".."), dos::Ok);
   EXPECT_EQ(dos::CurrentFolder(), "D:\\");
 }
+
+TEST(DriveLetterOf, PrefixOrCurrentDrive) {
+  EXPECT_EQ(dos::DriveLetterOf("d:\\HP"), 'D');
+  EXPECT_EQ(dos::DriveLetterOf("C:"), 'C');
+  EXPECT_EQ(dos::DriveLetterOf("/home/ana"), dos::CurrentDrive());
+  EXPECT_EQ(dos::DriveLetterOf("\\"), dos::CurrentDrive());
+  EXPECT_EQ(dos::DriveLetterOf(""), dos::CurrentDrive());
+}
