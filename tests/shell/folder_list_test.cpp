@@ -36,7 +36,9 @@ TEST(FolderListLines, FormatAndMarkedName) {
     FolderEntries.push_back(FolderEntry{c.Attr, c.Size, c.Name});
     EntryCount = 1;
     EXPECT_EQ(FormatEntryLine(1), c.Line) << c.Name;
-    if (c.Marked) EXPECT_EQ(MarkedName(FormatEntryLine(1)), c.Marked) << c.Name;
+    if (c.Marked) {
+      EXPECT_EQ(MarkedName(FormatEntryLine(1)), c.Marked) << c.Name;
+    }
   }
   EXPECT_EQ(FormatEntryLine(2), "");
   EXPECT_EQ(FormatEntryLine(0), "");
@@ -123,11 +125,23 @@ TEST_F(MainScreenTest, LongPathScrollsThePanel) {
   EXPECT_EQ(PanelRow(5), " Transfert : COM1 9600 Xmodem   ");
 }
 
-TEST_F(MainScreenTest, FreeSpaceOfAMissingDriveIsZero) {
-  AppSettings.CurrentFolder = "Q:\\NOWHERE";
-  DrawStatusPanel();
-  EXPECT_EQ(EntryCount, 0);
-  EXPECT_EQ(PanelRow(4), " Octets libres : 0 Ko" + std::string(11, ' '));
+// The free space is that of the folder's drive: none for a drive that does
+// not exist; a lower-case letter or a folder without one (a hand-written
+// SET PATH) still finds its drive.
+TEST_F(MainScreenTest, FreeSpaceOfTheFolderDrive) {
+  drive_.Write("ROOT.TXT", "r");
+  ASSERT_EQ(dos::ChangeFolder("D:\\"), dos::Ok);
+  const std::string zero = " Octets libres : 0 Ko" + std::string(11, ' ');
+  struct {
+    const char* Folder;
+    bool Zero;
+  } cases[] = {{"Q:\\NOWHERE", true}, {"d:\\", false}, {"\\", false}};
+  for (const auto& c : cases) {
+    AppSettings.CurrentFolder = c.Folder;
+    DrawStatusPanel();
+    EXPECT_EQ(PanelRow(4) == zero, c.Zero) << c.Folder << ": " << PanelRow(4);
+  }
+  EXPECT_EQ(EntryCount, 1);  // the root of D:, listed through "\\" alone
 }
 
 }  // namespace

@@ -92,7 +92,9 @@ TEST_P(KeyTableTest, BarAndRowsFollowTheKeys) {
       want = ShownLine(FormatEntryLine(CurrentEntry - CursorRow + r));
     EXPECT_EQ(ListRow(r), want) << "row " << r;
     bool filled = want != ShownLine("");
-    if (filled) EXPECT_EQ(ListAttr(r), r == CursorRow ? 0x4F : 0x47) << "row " << r;
+    if (filled) {
+      EXPECT_EQ(ListAttr(r), r == CursorRow ? 0x4F : 0x47) << "row " << r;
+    }
   }
 }
 
