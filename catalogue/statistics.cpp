@@ -2,6 +2,9 @@
 // in StartFolder and shows it page by page in the work area.
 #include "catalogue/statistics.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "catalogue/commands.h"
 #include "screen/console/console.h"
 #include "screen/console/exit.h"
@@ -22,45 +25,55 @@ void PutAll(dos::TextFile& report, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) Put(report, line);
 }
 
-// The catalogue read in one piece; from a failed read on, records are read
-// one by one so that each failure is shown as it happens.
-struct CatalogueInMemory {
-  std::vector<BibleRecord> Records;
-  uint32_t Whole = 0;  // records 1..Whole are in Records
+// Every record is tallied as it is read. The records come in blocks that
+// stay in the processor's cache while they are counted; from a failed read
+// on, they are read one by one so that each failure is shown as it happens.
+// The records of the libraries are kept for their lines.
+struct TalliedCatalogue {
+  StatisticsTally Tally;
+  std::vector<BibleRecord> LibraryRecords;  // one per entry of Tally.Libraries
 };
 
-CatalogueInMemory ReadCatalogue(OpenBible& bible) {
-  CatalogueInMemory c;
-  c.Records.resize(bible.Count);
-  if (bible.Count > 0 && dos::Seek(bible.F, 0) == dos::Ok &&
-      dos::Read(bible.F, c.Records.data(), bible.Count, c.Whole) != dos::Ok)
-    c.Whole = 0;
-  return c;
+constexpr uint32_t kBlock = 256;  // records per read, about 60 KB
+
+void Count(TalliedCatalogue& out, const BibleRecord& record, uint16_t j, uint32_t cluster) {
+  const size_t libraries = out.Tally.Libraries.size();
+  TallyRecord(out.Tally, record, j, cluster);
+  if (out.Tally.Libraries.size() != libraries) out.LibraryRecords.push_back(record);
 }
 
-// Record j into CurrentRecord, where every record of the report passes.
-void Fetch(OpenBible& bible, const CatalogueInMemory& c, uint16_t j) {
-  if (j >= 1 && j <= c.Whole)
-    CurrentRecord = c.Records[j - 1];
-  else
-    ReadBibleRecord(bible.F, j);
+TalliedCatalogue TallyCatalogue(OpenBible& bible) {
+  TalliedCatalogue out;
+  const uint32_t cluster = dos::ClusterSize(0);
+  std::unique_ptr<BibleRecord[]> block(new BibleRecord[kBlock]);
+  uint32_t j = 1;
+  bool whole = bible.Count == 0 || dos::Seek(bible.F, 0) == dos::Ok;
+  while (whole && j <= bible.Count) {
+    const uint32_t want = std::min<uint32_t>(kBlock, bible.Count - j + 1);
+    uint32_t done = 0;
+    if (dos::Read(bible.F, block.get(), want, done) != dos::Ok) done = 0;
+    for (uint32_t i = 0; i < done; ++i, ++j) Count(out, block[i], static_cast<uint16_t>(j), cluster);
+    if (done > 0) CurrentRecord = block[done - 1];
+    whole = done == want;
+  }
+  for (; j <= bible.Count; ++j) {
+    ReadBibleRecord(bible.F, static_cast<uint16_t>(j));
+    Count(out, CurrentRecord, static_cast<uint16_t>(j), cluster);
+  }
+  return out;
 }
 
 void WriteReport(dos::TextFile& report, OpenBible& bible) {
   PutAll(report, ReportHeading());
-  const CatalogueInMemory catalogue = ReadCatalogue(bible);
-  const uint32_t cluster = dos::ClusterSize(0);
-  StatisticsTally tally;
-  for (uint32_t j = 1; j <= bible.Count; ++j) {
-    Fetch(bible, catalogue, static_cast<uint16_t>(j));
-    TallyRecord(tally, CurrentRecord, static_cast<uint16_t>(j), cluster);
-  }
+  TalliedCatalogue tallied = TallyCatalogue(bible);
+  StatisticsTally& tally = tallied.Tally;
   PutAll(report, CatalogueTable(tally));
   RankAuthors(tally.Authors);
   PutAll(report, AuthorRanking(tally.Authors));
-  for (uint16_t j : tally.Libraries) {
-    Fetch(bible, catalogue, j);  // the library's record, as read again
-    Put(report, LibraryLine(CurrentRecord, j));
+  for (size_t i = 0; i < tally.Libraries.size(); ++i) {
+    // The library's record as a new read gives it: the file has not changed.
+    CurrentRecord = tallied.LibraryRecords[i];
+    Put(report, LibraryLine(CurrentRecord, tally.Libraries[i]));
   }
   dos::Close(bible.F);
   PutAll(report, LibraryFooter(tally));
@@ -71,22 +84,24 @@ void WriteReport(dos::TextFile& report, OpenBible& bible) {
 
 }  // namespace
 
-void WriteStatistics() {
+bool WriteStatisticsReport() {
   console::SetAttr(0x2E);
   console::ClrScr();
   dos::TextFile report;
   if (dos::CreateText(report, ReportPath()) != dos::Ok) {
     ShowError(0);
-    return;
+    return false;
   }
   OpenBible bible;
-  if (!OpenCatalogue(bible)) {
-    if (int err = dos::CloseText(report); err != dos::Ok) console::Fatal(err, "writing HP_STAT.PRN");
-    return;
-  }
-  WriteReport(report, bible);
+  const bool found = OpenCatalogue(bible);
+  if (found) WriteReport(report, bible);
   PadChar = 0;
   if (int err = dos::CloseText(report); err != dos::Ok) console::Fatal(err, "writing HP_STAT.PRN");
+  return found;
+}
+
+void WriteStatistics() {
+  if (!WriteStatisticsReport()) return;
   ShowReport();
   WaitKey();
 }

@@ -2,8 +2,8 @@
 // catalogue, the report HP_STAT.PRN built from them, and its display.
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "catalogue/record.h"
@@ -27,6 +27,25 @@ struct AuthorStat {
   int64_t Size = 0;
 };
 
+// A text of at most 8 characters as a hashable value: its characters, zero
+// filled, and its length (so "JEUX" and "JEUX" with four characters 0 are
+// different texts).
+struct ShortText {
+  uint8_t Chars[8] = {};
+  uint8_t Length = 0;
+  bool operator==(const ShortText&) const = default;
+};
+// Open addressing over ShortText keys: the tables of a report hold a few
+// hundred names, looked up once per record.
+struct ShortTextIndex {
+  std::vector<ShortText> Keys;
+  std::vector<uint32_t> Values;  // kNoEntry where a slot is free
+  size_t Count = 0;
+};
+constexpr uint32_t kNoEntry = 0xFFFFFFFF;
+// The value of key, or next (then added is true) when the key is new.
+uint32_t FindOrAdd(ShortTextIndex& index, const ShortText& key, uint32_t next, bool& added);
+
 // Everything one report counts. Sizes are summed in 64 bits so that a
 // catalogue of more than 2 GB still adds up. The tables grow as needed.
 struct StatisticsTally {
@@ -38,7 +57,10 @@ struct StatisticsTally {
   std::vector<AuthorStat> Authors;        // in order of first appearance
   std::vector<uint16_t> Libraries;        // record numbers of the "LIB" records
   uint16_t Months[12] = {};
-  std::unordered_map<std::string, size_t> CatalogueIndex, AuthorIndex;
+  ShortTextIndex CatalogueIndex, AuthorIndex;
+  // The records of one folder follow each other: the last catalogue found.
+  ShortText LastCatalogue;
+  uint32_t LastCatalogueEntry = kNoEntry;
 };
 
 // Counts record j into the tally.
@@ -63,5 +85,8 @@ std::string RightAligned(int64_t value, int width);
 std::string Percent(int64_t part, int64_t whole, int decimals, int width);
 std::string SizeText(int64_t size);
 
-// Shows HP_STAT.PRN page by page in the current window.
+// Steps of WriteStatistics: HP_STAT.PRN written (false when there is nothing
+// to show: the report could not be created, or there is no catalogue), and
+// the report shown page by page in the current window.
+bool WriteStatisticsReport();
 void ShowReport();

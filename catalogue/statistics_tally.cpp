@@ -1,58 +1,136 @@
-// The tallies of the statistics report, one record at a time.
+// The tallies of the statistics report, one record at a time. Catalogue and
+// author names are at most 8 characters, so they are looked up as numbers.
 #include <algorithm>
-#include <string_view>
+#include <cstring>
 #include <utility>
 
 #include "catalogue/statistics.h"
-#include "screen/text.h"
-
-int RatingColumn(const std::string& stored) {
-  // Compared with their length: "B" is stored as B and a character 0.
-  static const std::string_view kRatings[kRatingColumns] = {std::string_view("\0\0", 2), "AB",
-                                                            std::string_view("B\0", 2), "TB", "E!"};
-  for (int c = 0; c < kRatingColumns; ++c)
-    if (stored == kRatings[c]) return c;
-  return -1;
-}
 
 namespace {
 
-void CountCatalogue(StatisticsTally& t, const BibleRecord& r, int rating) {
-  const std::string name = FieldText(r.Catalogue);  // exact: trailing characters 0 count
-  auto [it, added] = t.CatalogueIndex.try_emplace(name, t.Catalogues.size());
-  if (added) t.Catalogues.push_back(CatalogueStat{name});
-  CatalogueStat& c = t.Catalogues[it->second];
-  ++c.Files;
-  c.Size += r.Size;
-  if (rating >= 0) ++c.Ratings[rating];
+// The characters of a text field of at most 8 characters, as stored.
+template <size_t N>
+ShortText StoredText(const uint8_t (&field)[N]) {
+  static_assert(N <= 9);
+  ShortText t;
+  t.Length = field[0] < N - 1 ? field[0] : N - 1;
+  std::memcpy(t.Chars, field + 1, t.Length);
+  return t;
 }
 
-void CountAuthor(StatisticsTally& t, const BibleRecord& r) {
-  const char saved = PadChar;
-  PadChar = 0;
-  const std::string name = TrimRight(FieldText(r.Author));
-  PadChar = saved;
-  if (name.empty()) return;  // records without an author are in no entry
-  auto [it, added] = t.AuthorIndex.try_emplace(name, t.Authors.size());
-  if (added) t.Authors.push_back(AuthorStat{name});
-  AuthorStat& a = t.Authors[it->second];
-  ++a.Objects;
-  a.Size += r.Size;
+// Trailing characters 0 removed, as TrimRight does with PadChar 0.
+ShortText Trimmed(ShortText t) {
+  while (t.Length > 0 && t.Chars[t.Length - 1] == 0) --t.Length;
+  return t;
+}
+
+std::string TextOf(const ShortText& t) { return std::string(reinterpret_cast<const char*>(t.Chars), t.Length); }
+
+int RatingColumnOf(const uint8_t (&field)[3]) {
+  if (field[0] != 2) return -1;
+  const uint8_t a = field[1], b = field[2];
+  if (a == 0 && b == 0) return 0;
+  if (a == 'A' && b == 'B') return 1;
+  if (a == 'B' && b == 0) return 2;
+  if (a == 'T' && b == 'B') return 3;
+  if (a == 'E' && b == '!') return 4;
+  return -1;
 }
 
 }  // namespace
 
+namespace {
+
+uint64_t HashOf(const ShortText& t) {
+  uint64_t chars = 0;
+  std::memcpy(&chars, t.Chars, sizeof chars);
+  // The finaliser of splitmix64: every input bit reaches the low bits.
+  uint64_t h = chars + t.Length * 0x9E3779B97F4A7C15ull;
+  h = (h ^ h >> 30) * 0xBF58476D1CE4E5B9ull;
+  h = (h ^ h >> 27) * 0x94D049BB133111EBull;
+  return h ^ h >> 31;
+}
+
+void Grow(ShortTextIndex& index) {
+  const size_t size = index.Keys.empty() ? 64 : index.Keys.size() * 2;
+  ShortTextIndex bigger;
+  bigger.Keys.assign(size, ShortText{});
+  bigger.Values.assign(size, kNoEntry);
+  for (size_t i = 0; i < index.Keys.size(); ++i) {
+    if (index.Values[i] == kNoEntry) continue;
+    size_t slot = HashOf(index.Keys[i]) & (size - 1);
+    while (bigger.Values[slot] != kNoEntry) slot = (slot + 1) & (size - 1);
+    bigger.Keys[slot] = index.Keys[i];
+    bigger.Values[slot] = index.Values[i];
+  }
+  bigger.Count = index.Count;
+  index = std::move(bigger);
+}
+
+}  // namespace
+
+uint32_t FindOrAdd(ShortTextIndex& index, const ShortText& key, uint32_t next, bool& added) {
+  if (2 * (index.Count + 1) > index.Keys.size()) Grow(index);
+  const size_t mask = index.Keys.size() - 1;
+  size_t slot = HashOf(key) & mask;
+  for (;;) {
+    if (index.Values[slot] == kNoEntry) {
+      index.Keys[slot] = key;
+      index.Values[slot] = next;
+      ++index.Count;
+      added = true;
+      return next;
+    }
+    if (index.Keys[slot] == key) {
+      added = false;
+      return index.Values[slot];
+    }
+    slot = (slot + 1) & mask;
+  }
+}
+
+int RatingColumn(const std::string& stored) {
+  // Compared with their length: "B" is stored as B and a character 0.
+  uint8_t field[3] = {static_cast<uint8_t>(std::min<size_t>(stored.size(), 3)), 0, 0};
+  if (stored.size() > 2) return -1;
+  std::memcpy(field + 1, stored.data(), stored.size());
+  return RatingColumnOf(field);
+}
+
 void TallyRecord(StatisticsTally& t, const BibleRecord& r, uint16_t j, uint32_t clusterSize) {
+  const int32_t size = r.Size;
   ++t.Records;
-  t.TotalSize += r.Size;
-  t.DiskSize += std::max<int64_t>(r.Size, clusterSize);
-  uint32_t month = r.Date >> 16 >> 5 & 15;
+  t.TotalSize += size;
+  t.DiskSize += std::max<int64_t>(size, clusterSize);
+  const uint32_t month = r.Date >> 16 >> 5 & 15;
   if (month >= 1 && month <= 12) ++t.Months[month - 1];
-  if (FieldText(r.Id) == "LIB") t.Libraries.push_back(j);
-  int rating = RatingColumn(FieldText(r.Rating));
+  if (r.Id[0] == 3 && std::memcmp(r.Id + 1, "LIB", 3) == 0) t.Libraries.push_back(j);
+  const int rating = RatingColumnOf(r.Rating);
   if (rating >= 0) ++t.Ratings[rating];
-  CountCatalogue(t, r, rating);
-  CountAuthor(t, r);
+
+  // The catalogue as stored, exactly: trailing characters 0 count.
+  bool added = false;
+  const ShortText catalogue = StoredText(r.Catalogue);
+  if (t.LastCatalogueEntry == kNoEntry || !(t.LastCatalogue == catalogue)) {
+    t.LastCatalogueEntry = FindOrAdd(t.CatalogueIndex, catalogue, static_cast<uint32_t>(t.Catalogues.size()), added);
+    t.LastCatalogue = catalogue;
+    if (added) t.Catalogues.push_back(CatalogueStat{TextOf(catalogue)});
+  }
+  const uint32_t c = t.LastCatalogueEntry;
+  CatalogueStat& cs = t.Catalogues[c];
+  ++cs.Files;
+  cs.Size += size;
+  if (rating >= 0) ++cs.Ratings[rating];
+
+  // The author without its trailing characters 0; records without one are in
+  // no entry.
+  const ShortText author = Trimmed(StoredText(r.Author));
+  if (author.Length == 0) return;
+  const uint32_t a = FindOrAdd(t.AuthorIndex, author, static_cast<uint32_t>(t.Authors.size()), added);
+  if (added) t.Authors.push_back(AuthorStat{TextOf(author)});
+  AuthorStat& as = t.Authors[a];
+  ++as.Objects;
+  as.Size += size;
 }
 
 void RankAuthors(std::vector<AuthorStat>& authors) {
