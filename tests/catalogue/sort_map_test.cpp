@@ -100,7 +100,9 @@ TEST_F(SortMapTest, MapOfASmallSortCellByCell) {
   EXPECT_EQ(WinCell(s, 5, 2).Ch, 0xB1);  // B0h + 4 mod 3
   EXPECT_EQ(WinCell(s, 6, 2).Ch, ' ');
   EXPECT_EQ(WinCell(s, 1, 2).Ch, ' ');
-  for (int x = 2; x <= 5; ++x) EXPECT_EQ(WinCell(s, x, 2).Attr, 0x2E);
+  for (int x = 2; x <= 5; ++x) {
+    EXPECT_EQ(WinCell(s, x, 2).Attr, 0x2E);
+  }
   std::string title, hint;
   for (int x = 4; x < 4 + 28; ++x) title += static_cast<char>(WinCell(s, x, 1).Ch);
   for (int x = 4; x < 4 + 22; ++x) hint += static_cast<char>(WinCell(s, x, 13).Ch);

@@ -149,10 +149,14 @@ TEST_F(SortOrderTest, EqualKeysKeepEveryRecord) {
   for (size_t i = 0; i < after.size(); ++i) {
     const int32_t size = after[i].Size;
     sizes.push_back(size);
-    if (i > 0) EXPECT_LE(TrimmedName(after[i - 1]), TrimmedName(after[i]));
+    if (i > 0) {
+      EXPECT_LE(TrimmedName(after[i - 1]), TrimmedName(after[i]));
+    }
   }
   std::sort(sizes.begin(), sizes.end());
-  for (int i = 0; i < 200; ++i) EXPECT_EQ(sizes[i], i);
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(sizes[i], i);
+  }
 }
 
 }  // namespace
