@@ -162,9 +162,19 @@ void ShowCredits() {
   }
 }
 
+// The new file is written whole beside the old one (HP48.$$$) and only then
+// renamed over it: a disk that fills up in the middle leaves the old
+// HP48.INI, which the next start still reads, instead of a cut one.
 bool SaveSettings(uint8_t lines) {
-  dos::TextFile file;
-  if (dos::CreateText(file, StartFolderFile("HP48.INI")) != dos::Ok) {
+  const std::string target = StartFolderFile("HP48.INI");
+  const std::string scratch = StartFolderFile("HP48.$$$");
+  // An HP48.INI that could not be rewritten in place (read-only) is not
+  // replaced behind the user's back either.
+  dos::File probe;
+  int probeError = dos::Open(probe, target, dos::Mode::ReadWrite);
+  dos::Close(probe);
+  dos::File file;
+  if ((probeError != dos::Ok && probeError != dos::FileNotFound) || dos::Create(file, scratch) != dos::Ok) {
     ShowError(11);
     return false;
   }
@@ -176,11 +186,20 @@ bool SaveSettings(uint8_t lines) {
   add("SET MODE " + AppSettings.Protocol.substr(0, 1) + "modem");
   add(AppSettings.Use1KBlocks == 1 ? "SET SIZE 1024" : "SET SIZE 128");
   if (lines == 25 || lines == 43 || lines == 50) add("SET LINE " + std::to_string(lines));
-  // The whole file goes out in one write; a failure there leaves a file the
-  // next start would refuse, so the program stops rather than go on.
-  int error = dos::WriteText(file, text);
-  int closeError = dos::CloseText(file);
-  if (error == dos::Ok) error = closeError;
-  if (error != dos::Ok) console::Fatal(error, "écriture de HP48.INI impossible");
+  // A write that fails in the middle is an error the program does not go
+  // on after; the old file stays as it was.
+  uint32_t done = 0;
+  int error = dos::Write(file, text.data(), static_cast<uint32_t>(text.size()), done);
+  if (error == dos::Ok) error = dos::Sync(file);
+  dos::Close(file);
+  if (error != dos::Ok) {
+    dos::Erase(scratch);
+    console::Fatal(error, "écriture de HP48.INI impossible");
+  }
+  if (dos::Rename(scratch, target) != dos::Ok) {
+    dos::Erase(scratch);
+    ShowError(11);
+    return false;
+  }
   return true;
 }

@@ -1,0 +1,110 @@
+// Saving HP48.INI (Enter in the configuration dialog) on a disk that has
+// filled up: a real tmpfs of 64 KB when it can be mounted, and always the
+// DOS layer's write limit. The save may work, be refused with code 11 or
+// end the program, but HP48.INI is never left cut short: it is the old file
+// or the new one, whole, so that the next start still reads it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "dos/dos.h"
+#include "screen/console/console.h"
+#include "screen/console/exit.h"
+#include "screen/console/headless.h"
+#include "screen/settings.h"
+#include "screen/window.h"
+#include "shell/settings_file.h"
+#include "support/fault_fs.h"
+#include "support/tempdir.h"
+
+namespace {
+
+enum class FullDisk { Tmpfs, WriteLimit };
+void PrintTo(FullDisk d, std::ostream* os) { *os << (d == FullDisk::Tmpfs ? "a full tmpfs" : "the write limit"); }
+
+const char kOld[] =
+    "SET PATH D:\\HP\r\nSET PORT COM1\r\nSET BAUD 9600\r\nSET MODE Xmodem\r\nSET SIZE 1024\r\nSET LINE 25\r\n";
+const char kNew[] =
+    "SET PATH D:\\HP\r\nSET PORT COM2\r\nSET BAUD 4800\r\nSET MODE Ymodem\r\nSET SIZE 128\r\nSET LINE 50\r\n";
+
+class SettingsDiskFullTest : public ::testing::TestWithParam<FullDisk> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == FullDisk::Tmpfs) {
+      small_ = std::make_unique<SmallFs>();
+      if (!small_->Mounted()) GTEST_SKIP() << small_->Why() << "; the WriteLimit case stands in for it";
+      start_ = small_->Path();
+    } else {
+      start_ = plain_.Mkdir("start");
+    }
+    WriteHostFile(start_ + "/HP48.INI", kOld);
+    setenv("VORLANE_DRIVE_D", start_.c_str(), 1);
+    dos::InitDrives();
+    hc_ = &console::headless::Install(25);
+    ResetWindows();
+    ResetAppSettings();
+    AppSettings.StartFolder = "D:";
+    AppSettings.ConfiguredFolder = "D:\\HP";
+    // The values the dialog stores before it saves.
+    AppSettings.Port = "COM2~";
+    AppSettings.Speed = "4800~";
+    AppSettings.Protocol = "Y~mod";
+    AppSettings.Use1KBlocks = 0;
+  }
+  void TearDown() override {
+    dos::SetWriteLimit(-1);
+    ResetWindows();
+    unsetenv("VORLANE_DRIVE_D");
+    dos::InitDrives();
+    small_.reset();
+  }
+
+  void Exhaust(int64_t limit) {
+    if (small_)
+      small_->Fill();
+    else
+      dos::SetWriteLimit(limit);
+  }
+
+  // How SaveSettings(50) ended: "saved", "refused" (false after a panel
+  // whose key was given), "panel: <text>", or "fatal <number>".
+  std::string Save() {
+    try {
+      return SaveSettings(50) ? "saved" : "refused";
+    } catch (const console::headless::ScriptExhausted&) {
+      return "panel: " + hc_->TextAt(29, 12, 22);
+    } catch (const console::FatalError& e) {
+      return "fatal " + std::to_string(e.Number);
+    }
+  }
+
+  std::string Ini() const { return ReadHostFile(start_ + "/HP48.INI"); }
+  bool Leftover() const { return access((start_ + "/HP48.$$$").c_str(), F_OK) == 0; }
+
+ private:
+  TempDir plain_;
+  std::unique_ptr<SmallFs> small_;
+  std::string start_;
+  console::headless::HeadlessConsole* hc_ = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Disks, SettingsDiskFullTest, ::testing::Values(FullDisk::Tmpfs, FullDisk::WriteLimit),
+                         [](const auto& info) { return info.param == FullDisk::Tmpfs ? "Tmpfs" : "WriteLimit"; });
+
+TEST_P(SettingsDiskFullTest, HP48IniIsTheOldFileOrTheNewOneWhole) {
+  Exhaust(20);  // the file is cut after its first line
+  const std::string how = Save();
+  dos::SetWriteLimit(-1);
+  if (how == "saved") {
+    EXPECT_EQ(Ini(), kNew);
+  } else {
+    EXPECT_TRUE(how == "fatal " + std::to_string(dos::DiskFull) || how == "panel:  Plus de  PLACE DISQUE") << how;
+    EXPECT_EQ(Ini(), kOld) << "after " << how;
+  }
+  EXPECT_FALSE(Leftover());
+}
+
+}  // namespace
