@@ -1,0 +1,141 @@
+// A file received from the calculator into a folder whose disk fills up:
+// on a real tmpfs of 64 KB when it can be mounted, and always with the DOS
+// layer's write limit. The receiver shows code 11, stops the sender with
+// CAN and ends the file as failed; the program goes on.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "dos/dos.h"
+#include "screen/console/headless.h"
+#include "serial/serial.h"
+#include "support/fault_fs.h"
+#include "support/pty_peer.h"
+#include "support/tempdir.h"
+#include "transfer/crc.h"
+#include "transfer/receiver.h"
+#include "transfer_fixture.h"
+
+namespace {
+
+using namespace peer;
+
+enum class FullDisk { Tmpfs, WriteLimit };
+void PrintTo(FullDisk d, std::ostream* os) { *os << (d == FullDisk::Tmpfs ? "a full tmpfs" : "the write limit"); }
+
+class ReceiveDiskFullTest : public ::testing::TestWithParam<FullDisk> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == FullDisk::Tmpfs) {
+      small_ = std::make_unique<SmallFs>();
+      if (!small_->Mounted()) GTEST_SKIP() << small_->Why() << "; the WriteLimit case stands in for it";
+      folder_ = small_->Path();
+    } else {
+      folder_ = plain_.Path();
+    }
+    hc_ = &console::headless::Install(25);
+    SetComDevice(1, line_.SlavePath());
+    InitSerialPorts();
+    OpenPort(1, 9600, 'N', 2048, 2048);
+    ASSERT_TRUE(PortIsOpen(1));
+    InitCrcTable();
+    setenv("VORLANE_DRIVE_T", folder_.c_str(), 1);
+    dos::InitDrives();
+    ASSERT_EQ(dos::ChangeFolder("T:\\"), dos::Ok);
+  }
+  void TearDown() override {
+    dos::SetWriteLimit(-1);
+    ClosePort(1);
+    dos::ChangeFolder("C:\\");
+    unsetenv("VORLANE_DRIVE_T");
+    dos::InitDrives();
+    small_.reset();
+  }
+
+  void Exhaust(int64_t limit) {
+    if (small_)
+      small_->Fill();
+    else
+      dos::SetWriteLimit(limit);
+  }
+  uint8_t Next(int ms = 5000) {
+    std::string s = line_.Read(1, ms);
+    return s.empty() ? 0xFF : static_cast<uint8_t>(s[0]);
+  }
+
+  PtyPeer line_;
+  std::string folder_;
+  console::headless::HeadlessConsole* hc_ = nullptr;
+
+ private:
+  TempDir plain_;
+  std::unique_ptr<SmallFs> small_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Disks, ReceiveDiskFullTest, ::testing::Values(FullDisk::Tmpfs, FullDisk::WriteLimit),
+                         [](const auto& info) { return info.param == FullDisk::Tmpfs ? "Tmpfs" : "WriteLimit"; });
+
+// YMODEM, a file of four packets; the disk has room for one packet at most.
+TEST_P(ReceiveDiskFullTest, ShowsCode11AndCancelsTheSender) {
+  Exhaust(128 + 10);
+  std::string afterData;
+  PeerThread sender([&] {
+    if (Next() != 'C') return;
+    line_.Send(Frame(0, Header("BIG.BIN", "512")));
+    if (Next() != ACK || Next() != 'C') return;
+    for (uint8_t block = 1; block <= 4; ++block) {
+      line_.Send(Frame(block, std::string(128, static_cast<char>('a' + block))));
+      std::string reply = line_.Read(1, 5000);
+      if (reply != std::string(1, ACK)) {
+        afterData = reply + line_.ReadQuiet(300, 3000);
+        return;
+      }
+    }
+    line_.SendByte(EOT);
+    afterData = line_.ReadQuiet(300, 3000);
+  });
+  uint8_t buffer[1025] = {};
+  std::string name;
+  std::string screen;
+  hc_->Keys("Space Space");  // the two start exchanges; the panel's key is not given
+  KeyWatchdog dog(10000);
+  try {
+    ReceiveFiles(1, name, buffer, 'C', true);
+  } catch (const console::headless::ScriptExhausted& e) {
+    screen = e.what();
+  }
+  sender.Join();
+  dog.Disarm();
+  EXPECT_FALSE(dog.Fired());
+  EXPECT_NE(screen.find(" Plus de  PLACE DISQUE"), std::string::npos) << screen;
+  EXPECT_NE(afterData.find(std::string(2, CAN)), std::string::npos) << "the sender is stopped with CAN";
+}
+
+// Given the key, the receive ends as failed and the program goes on.
+
+TEST_P(ReceiveDiskFullTest, EndsAsFailedOnceThePanelIsClosed) {
+  Exhaust(128 + 10);
+  PeerThread sender([&] {
+    if (Next() != 'C') return;
+    line_.Send(Frame(0, Header("BIG.BIN", "512")));
+    if (Next() != ACK || Next() != 'C') return;
+    for (uint8_t block = 1; block <= 4; ++block) {
+      line_.Send(Frame(block, std::string(128, 'z')));
+      if (Next() != ACK) return;
+    }
+  });
+  uint8_t buffer[1025] = {};
+  std::string name;
+  hc_->Keys("Space Space Space");
+  KeyWatchdog dog(10000);
+  EXPECT_FALSE(ReceiveFiles(1, name, buffer, 'C', true));
+  sender.Join();
+  dog.Disarm();
+  EXPECT_FALSE(dog.Fired());
+  EXPECT_EQ(name, "BIG.BIN");
+  EXPECT_LE(ReadHostFile(folder_ + "/BIG.BIN").size(), 128u + 10u) << "nothing beyond what the disk took";
+}
+
+}  // namespace
