@@ -1,0 +1,438 @@
+// YMODEM-1K transfers against lrzsz, each measured beside lrzsz's own pair
+// in the same run.
+//
+// A line is two pseudo-terminals joined by a relay thread in this program:
+// COM1 is one end, the lrzsz program works on the other. Unpaced, the relay
+// copies as fast as it can; paced, it lets one byte through every 1/bps
+// second in each direction, as a 9600-baud 8N1 line (960 bytes/s) does.
+//
+//   BM_OursToRb/<size>/<bps>   PgUp (SendMarkedFiles) of one file to `rb -y`
+//   BM_SbToRb/<size>/<bps>     `sb -k` to `rb -y`: the floor
+//   BM_SbToOurs/<size>/<bps>   `sb -k` to PgDn (ReceiveCommand)
+//
+// Each run is timed from the start of the first program to the end of the
+// last. Size 1 measures the fixed idle time of the pair (lrzsz's receiver
+// waits a second before each 'C' and a second of silence after an EOT),
+// which the report takes out to give net rates. Every run checks the file
+// that arrived; a wrong one fails the benchmark instead of timing it.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dos/dos.h"
+#include "screen/console/console.h"
+#include "screen/console/cp437.h"
+#include "screen/console/headless.h"
+#include "screen/settings.h"
+#include "screen/window.h"
+#include "serial/serial.h"
+#include "transfer/commands.h"
+#include "transfer/session.h"
+
+#ifndef KEEP_OUTPUT_SHIM
+#define KEEP_OUTPUT_SHIM ""
+#endif
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+extern char** environ;
+
+namespace {
+
+constexpr int kPeerSeconds = 150;  // any single run, paced ones included
+
+fs::path Root() { return fs::temp_directory_path() / ("vorlane-xfer-bench-" + std::to_string(getpid())); }
+
+// Two pseudo-terminals whose masters are joined by one thread per direction.
+// The relay keeps both slave ends open, so the programs on them may open and
+// close them as often as they like.
+class Line {
+ public:
+  explicit Line(double bps) : bps_(bps) {
+    for (End& e : ends_) {
+      if (openpty(&e.Master, &e.Slave, nullptr, nullptr, nullptr) != 0) return;
+      termios t{};
+      tcgetattr(e.Slave, &t);
+      cfmakeraw(&t);
+      tcsetattr(e.Slave, TCSANOW, &t);
+      fcntl(e.Master, F_SETFD, FD_CLOEXEC);
+      fcntl(e.Slave, F_SETFD, FD_CLOEXEC);
+      fcntl(e.Master, F_SETFL, fcntl(e.Master, F_GETFL) | O_NONBLOCK);
+      e.Path = ttyname(e.Slave);
+    }
+    threads_[0] = std::thread([this] { Pump(ends_[0].Master, ends_[1].Master); });
+    threads_[1] = std::thread([this] { Pump(ends_[1].Master, ends_[0].Master); });
+  }
+  ~Line() {
+    stop_ = true;
+    for (auto& t : threads_)
+      if (t.joinable()) t.join();
+    for (End& e : ends_) {
+      if (e.Master >= 0) close(e.Master);
+      if (e.Slave >= 0) close(e.Slave);
+    }
+  }
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+
+  bool Ready() const { return !ends_[0].Path.empty() && !ends_[1].Path.empty(); }
+  const std::string& A() const { return ends_[0].Path; }
+  const std::string& B() const { return ends_[1].Path; }
+
+ private:
+  struct End {
+    int Master = -1, Slave = -1;
+    std::string Path;
+  };
+
+  // Writes all of data unless the relay stops; the destination may be slow
+  // to read.
+  bool WriteAll(int fd, const uint8_t* data, size_t n) {
+    while (n > 0 && !stop_) {
+      ssize_t w = write(fd, data, n);
+      if (w > 0) {
+        data += w;
+        n -= static_cast<size_t>(w);
+        continue;
+      }
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 50);
+    }
+    return n == 0;
+  }
+
+  void Pump(int from, int to) {
+    uint8_t buf[65536];
+    // Paced: a UART's worth of bytes held at a time; the rest waits in the
+    // sender's pseudo-terminal, as in a tty's output buffer.
+    const size_t chunk = bps_ > 0 ? 16 : sizeof buf;
+    const auto perByte = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bps_ > 0 ? 1.0 / bps_ : 0));
+    Clock::time_point lineFree = Clock::now();
+    while (!stop_) {
+      pollfd p{from, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      ssize_t n = read(from, buf, chunk);
+      if (n <= 0) {
+        // No program holds the other side open yet (EIO): wait for one.
+        if (n < 0 && errno != EAGAIN && errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      if (bps_ <= 0) {
+        WriteAll(to, buf, static_cast<size_t>(n));
+        continue;
+      }
+      // A byte put on an idle line arrives one character time later; bytes
+      // back to back arrive one character time apart.
+      Clock::time_point due = std::max(Clock::now(), lineFree);
+      for (ssize_t i = 0; i < n && !stop_; ++i) {
+        due += perByte;
+        std::this_thread::sleep_until(due);
+        WriteAll(to, buf + i, 1);
+      }
+      lineFree = due;
+    }
+  }
+
+  double bps_;
+  End ends_[2];
+  std::thread threads_[2];
+  std::atomic<bool> stop_{false};
+};
+
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t at = 0;
+  while (at <= dirs.size()) {
+    size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    fs::path p = fs::path(dirs.substr(at, end - at)) / name;
+    if (access(p.c_str(), X_OK) == 0) return p.string();
+    at = end + 1;
+  }
+  return {};
+}
+
+bool PeersAvailable() {
+  static const bool ok = !FindProgram("timeout").empty() && !FindProgram("sb").empty() && !FindProgram("rb").empty();
+  return ok;
+}
+
+// One lrzsz program on a tty, in a folder, bounded by timeout(1), with the
+// output-keeping shim preloaded. Everything exec needs is built before the
+// fork: this process has threads.
+class Peer {
+ public:
+  Peer(const std::string& tty, const fs::path& folder, const std::vector<std::string>& command) {
+    std::vector<std::string> args = {"timeout", "-k", "5", std::to_string(kPeerSeconds)};
+    args.insert(args.end(), command.begin(), command.end());
+    std::string program = FindProgram("timeout");
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0) env.emplace_back(*e);
+    if (std::strlen(KEEP_OUTPUT_SHIM) > 0) env.push_back(std::string("LD_PRELOAD=") + KEEP_OUTPUT_SHIM);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string log = (folder.parent_path() / (command[0] + ".log")).string();
+    std::string dir = folder.string();
+    pid_ = fork();
+    if (pid_ == 0) {
+      int fd = open(tty.c_str(), O_RDWR | O_NOCTTY);
+      int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
+      dup2(fd, 0);
+      dup2(fd, 1);
+      dup2(err, 2);
+      execve(program.c_str(), argv.data(), envp.data());
+      _exit(127);
+    }
+  }
+  ~Peer() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGTERM);
+      Wait();
+    }
+  }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+  // The exit status; timeout(1) bounds the wait.
+  int Wait() {
+    if (pid_ <= 0) return -1;
+    if (status_ >= 0) return status_;
+    int st = 0;
+    while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+    }
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// Ends a wait of our side that outlived every peer: Escape, as a user would
+// press it, until disarmed.
+class Watchdog {
+ public:
+  explicit Watchdog(console::headless::HeadlessConsole& hc) : hc_(hc) {
+    thread_ = std::thread([this] {
+      auto end = Clock::now() + std::chrono::seconds(kPeerSeconds + 10);
+      while (!stop_) {
+        if (Clock::now() >= end) hc_.KeysOnPoll("Esc");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    });
+  }
+  ~Watchdog() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  console::headless::HeadlessConsole& hc_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+std::string FileName(int64_t size) {
+  char name[24];
+  std::snprintf(name, sizeof name, "F%lld.BIN", static_cast<long long>(size));
+  return name;
+}
+
+const std::string& Content(int64_t size) {
+  static std::map<int64_t, std::string> made;
+  auto it = made.find(size);
+  if (it != made.end()) return it->second;
+  std::mt19937 rng(static_cast<unsigned>(size));
+  std::string s(static_cast<size_t>(size), '\0');
+  for (char& c : s) c = static_cast<char>(rng() & 0xFF);
+  return made.emplace(size, std::move(s)).first->second;
+}
+
+// The folders of one benchmark: SND holds the file, RCV gets it.
+struct Folders {
+  fs::path Snd, Rcv;
+};
+
+console::headless::HeadlessConsole* Console = nullptr;
+
+Folders Prepare(int64_t size) {
+  Folders f{Root() / "SND", Root() / "RCV"};
+  if (!Console) {
+    fs::create_directories(f.Snd);
+    setenv("VORLANE_DRIVE_T", Root().c_str(), 1);
+    dos::InitDrives();
+    Console = &console::headless::Install(25);
+    ResetWindows();
+    ResetAppSettings();
+    OpenWindow(kWorkSlot, 27, 10, 79, 24, console::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
+  }
+  fs::remove_all(f.Rcv);
+  fs::create_directories(f.Rcv);
+  fs::path file = f.Snd / FileName(size);
+  if (!fs::exists(file) || static_cast<int64_t>(fs::file_size(file)) != size) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(Content(size).data(), static_cast<std::streamsize>(size));
+  }
+  return f;
+}
+
+// Our side as the PgUp and PgDn commands see it: YMODEM, 1K blocks, COM1 on
+// the line's end A.
+void UsePort(const Line& line) {
+  setenv("VORLANE_COM1", line.A().c_str(), 1);
+  InitSerialPorts();
+  ResetTransferState();
+  AppSettings.Port = "COM1~";
+  AppSettings.Speed = "9600~";
+  AppSettings.Protocol = "Y~mod";
+  AppSettings.Use1KBlocks = 1;
+}
+
+// The received file has the content sent (rb may change the name's case).
+bool Arrived(const fs::path& folder, int64_t size) {
+  std::string want = FileName(size);
+  for (const auto& e : fs::directory_iterator(folder)) {
+    std::string n = e.path().filename().string();
+    if (n.size() != want.size() ||
+        !std::equal(n.begin(), n.end(), want.begin(), [](char a, char b) { return std::toupper(a) == std::toupper(b); }))
+      continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return got == Content(size);
+  }
+  return false;
+}
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+struct Case {
+  int64_t Size;
+  double Bps;
+};
+Case CaseOf(const benchmark::State& state) { return {state.range(0), static_cast<double>(state.range(1))}; }
+
+void BM_OursToRb(benchmark::State& state) {
+  if (!PeersAvailable()) return state.SkipWithError("lrzsz or timeout missing");
+  Case c = CaseOf(state);
+  for (auto _ : state) {
+    Folders f = Prepare(c.Size);
+    Line line(c.Bps);
+    if (!line.Ready()) return state.SkipWithError("no pseudo-terminals");
+    UsePort(line);
+    MarkedFiles[0] = {"T:\\SND", FileName(c.Size)};
+    MarkedCount = 1;
+    Watchdog dog(*Console);
+    auto t0 = Clock::now();
+    Peer rb(line.B(), f.Rcv, {"rb", "-y"});
+    bool ran = SendMarkedFiles();
+    int status = rb.Wait();
+    auto t1 = Clock::now();
+    state.SetIterationTime(Seconds(t0, t1));
+    if (!ran || !LastTransferOk || status != 0 || !Arrived(f.Rcv, c.Size))
+      return state.SkipWithError(("send failed, rb exit " + std::to_string(status)).c_str());
+  }
+  state.counters["bytes"] = static_cast<double>(c.Size);
+}
+
+void BM_SbToRb(benchmark::State& state) {
+  if (!PeersAvailable()) return state.SkipWithError("lrzsz or timeout missing");
+  Case c = CaseOf(state);
+  for (auto _ : state) {
+    Folders f = Prepare(c.Size);
+    Line line(c.Bps);
+    if (!line.Ready()) return state.SkipWithError("no pseudo-terminals");
+    auto t0 = Clock::now();
+    Peer rb(line.B(), f.Rcv, {"rb", "-y"});
+    Peer sb(line.A(), f.Snd, {"sb", "-k", FileName(c.Size)});
+    int sent = sb.Wait();
+    int received = rb.Wait();
+    auto t1 = Clock::now();
+    state.SetIterationTime(Seconds(t0, t1));
+    if (sent != 0 || received != 0 || !Arrived(f.Rcv, c.Size))
+      return state.SkipWithError(("lrzsz pair failed: sb " + std::to_string(sent) + ", rb " + std::to_string(received)).c_str());
+  }
+  state.counters["bytes"] = static_cast<double>(c.Size);
+}
+
+void BM_SbToOurs(benchmark::State& state) {
+  if (!PeersAvailable()) return state.SkipWithError("lrzsz or timeout missing");
+  Case c = CaseOf(state);
+  for (auto _ : state) {
+    Folders f = Prepare(c.Size);
+    Line line(c.Bps);
+    if (!line.Ready()) return state.SkipWithError("no pseudo-terminals");
+    UsePort(line);
+    if (dos::ChangeFolder("T:\\RCV") != dos::Ok) return state.SkipWithError("no receiving folder");
+    // One key before the file's header, one after it, one before the end
+    // of the batch: the receiver asks for each.
+    Console->Keys("Space Space Space");
+    Watchdog dog(*Console);
+    auto t0 = Clock::now();
+    Peer sb(line.B(), f.Snd, {"sb", "-k", FileName(c.Size)});
+    bool ran = ReceiveCommand();
+    int status = sb.Wait();
+    auto t1 = Clock::now();
+    state.SetIterationTime(Seconds(t0, t1));
+    console::FlushKeyboard();
+    while (Console->KeysLeft() > 0) console::ReadKey();
+    if (!ran || status != 0 || !Arrived(f.Rcv, c.Size))
+      return state.SkipWithError(("receive failed, sb exit " + std::to_string(status)).c_str());
+  }
+  state.counters["bytes"] = static_cast<double>(c.Size);
+}
+
+// Unpaced: 1 MiB and the 1-byte idle time, median of 3. Paced at 960 bytes/s:
+// 20 KB (20 packets of 1K) and the 1-byte idle time, once each.
+void Unpaced(benchmark::internal::Benchmark* b) {
+  b->Args({1 << 20, 0})->Args({1, 0})->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+void Paced(benchmark::internal::Benchmark* b) {
+  b->Args({20480, 960})->Args({1, 960})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_SbToRb)->Apply(Unpaced);
+BENCHMARK(BM_OursToRb)->Apply(Unpaced);
+BENCHMARK(BM_SbToOurs)->Apply(Unpaced);
+BENCHMARK(BM_SbToRb)->Apply(Paced);
+BENCHMARK(BM_OursToRb)->Apply(Paced);
+BENCHMARK(BM_SbToOurs)->Apply(Paced);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(Root(), ec);
+  return 0;
+}
