@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Reads the catalogue RU_Zedov (244-byte records) for the end-to-end scripts.
+
+  bible.py records FILE         one line per record: Name|Catalogue|Author|Rating|Id|State|Size
+  bible.py layout FILE          checks that every record is laid out as the
+                                update writes it: each text field at full width
+                                (length byte = its maximum, unused bytes 0)
+  bible.py listing FILE         the HP_LISTE.PRN that a listing of all records
+                                must write (records without comments)
+  bible.py record FILE N        record N as hex (for byte comparisons)
+"""
+import struct
+import sys
+
+FIELDS = [("Name", 0, 12), ("Catalogue", 13, 8), ("Author", 22, 8), ("Rating", 31, 2),
+          ("Id", 34, 3), ("State", 38, 4)]
+COMMENT = (51, 192)
+
+
+def records(path):
+    data = open(path, "rb").read()
+    return [data[i:i + 244] for i in range(0, len(data) - len(data) % 244, 244)]
+
+
+def text(r, off, width):
+    n = min(r[off], width)
+    return r[off + 1:off + 1 + n].rstrip(b"\0").decode("cp437")
+
+
+def size(r):
+    return struct.unpack_from("<i", r, 43)[0]
+
+
+def date(r):
+    d = struct.unpack_from("<I", r, 47)[0] >> 16
+    day, month, year = d & 31, (d >> 5) & 15, (d >> 9) + 1980
+    return "%02d/%02d/%02d" % (day, month, (year - 1900) % 100)
+
+
+def cmd_records(path):
+    for r in records(path):
+        print("|".join([text(r, o, w) for _, o, w in FIELDS] + [str(size(r))]))
+
+
+def cmd_layout(path):
+    bad = []
+    for n, r in enumerate(records(path), 1):
+        for name, off, width in FIELDS + [("Comment",) + COMMENT]:
+            if r[off] != width:
+                bad.append("record %d %s: length byte %d, expected %d" % (n, name, r[off], width))
+            body = r[off + 1:off + 1 + width]
+            used = body.rstrip(b"\0")
+            if b"\0" in used and name not in ("State",):
+                bad.append("record %d %s: character 0 inside %r" % (n, name, body))
+        if text(r, 34, 3) not in ("NEW", "LIB"):
+            bad.append("record %d Id %r" % (n, text(r, 34, 3)))
+        if r[39:43] not in (b"ASC\0", b"BIN\0"):
+            bad.append("record %d State %r" % (n, r[39:43]))
+        if any(r[52:244]):
+            bad.append("record %d: comment not empty" % n)
+        if struct.unpack_from("<I", r, 47)[0] == 0:
+            bad.append("record %d: no date" % n)
+    for b in bad:
+        print(b)
+    sys.exit(1 if bad else 0)
+
+
+def cmd_listing(path):
+    out = b""
+    for r in records(path):
+        def pad(s, w, c=" "):
+            return (s + c * w)[:w]
+        line = (pad(text(r, 0, 12), 16, ".") + pad(text(r, 13, 8), 16) + " " * 5 +
+                pad(text(r, 22, 8), 8) + " " + " " * 10 + pad(text(r, 38, 4), 4) + " " +
+                ("%05d" % size(r))[-5:] + " " + date(r) + "  ")
+        out += line.encode("cp437") + b"\r\n"
+    sys.stdout.buffer.write(out)
+
+
+def cmd_record(path, n):
+    print(records(path)[int(n) - 1].hex())
+
+
+{"records": cmd_records, "layout": cmd_layout, "listing": cmd_listing,
+ "record": cmd_record}[sys.argv[1]](*sys.argv[2:])

@@ -1,0 +1,321 @@
+# Shared helpers of the end-to-end scripts: the real program in a private tmux
+# server, keys sent as a terminal of the chosen family would send them, the
+# screen read back by row and column, files checked afterwards.
+#
+# Use:   source "$(dirname "$0")/lib.sh"; e2e_init NAME "$@"
+# Then:  e2e_ini ...; e2e_start START_DIR [VAR=value ...]; press ...; wait_at ...
+#
+# Every wait is bounded (E2E_WAIT seconds, 15 by default) and a failed wait
+# prints the screen. Each script gets its own tmux socket and temporary
+# folder, both removed on exit, so scripts can run in parallel.
+#
+# Settings read by e2e_start (set them before it):
+#   E2E_ROWS    terminal rows (25 or 50), 25 by default
+#   E2E_FAMILY  xterm (TERM=xterm-256color, keys as tmux sends them) or
+#               linux (TERM=linux, keys sent as the Linux console's bytes)
+
+set -euo pipefail
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+
+E2E_WAIT=${E2E_WAIT:-15}
+E2E_ROWS=${E2E_ROWS:-25}
+E2E_FAMILY=${E2E_FAMILY:-xterm}
+E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# e2e_init NAME BINARY SOURCE_DIR
+e2e_init() {
+  E2E_NAME=$1
+  BIN=$(realpath "$2")
+  SRC=$(realpath "$3")
+  # An 8.3 name of digits: a long name would be seen through an alias
+  # (VORLAN~3), whose number changes when sibling folders of the same prefix
+  # come and go, as they do when the scripts run in parallel.
+  local i
+  for i in $(seq 100); do
+    WORK=/tmp/$(printf 'e2%06d' $(((RANDOM * 32768 + RANDOM + $$) % 1000000)))
+    mkdir -m 700 "$WORK" 2>/dev/null && break
+    WORK=
+  done
+  [ -n "$WORK" ] || { echo "FAIL: no temporary folder"; exit 1; }
+  E2E_SOCK="vorlane-$E2E_NAME-$$"
+  E2E_CONF="$WORK/tmux.conf"
+  printf 'set -g status off\nset -g default-terminal "xterm-256color"\nset -g escape-time 0\n' >"$E2E_CONF"
+  E2E_PIDS=()
+  trap e2e_cleanup EXIT
+  E2E_STEP="start"
+}
+
+tm() { tmux -L "$E2E_SOCK" -f "$E2E_CONF" "$@"; }
+
+e2e_cleanup() {
+  local rc=$?
+  tm kill-server >/dev/null 2>&1 || true
+  local p
+  for p in "${E2E_PIDS[@]}"; do kill "$p" >/dev/null 2>&1 || true; done
+  for p in "${E2E_PIDS[@]}"; do wait "$p" >/dev/null 2>&1 || true; done
+  if [ -n "${E2E_KEEP:-}" ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
+  exit "$rc"
+}
+
+# A step name, printed with a failure and as progress.
+step() {
+  E2E_STEP=$*
+  echo "--- $E2E_STEP"
+}
+
+fail() {
+  echo "FAIL [$E2E_NAME: $E2E_STEP]: $*"
+  echo "--- screen:"
+  tm capture-pane -p -N -t main 2>/dev/null | sed 's/$/|/' || true
+  [ -s "$WORK/stderr" ] && { echo "--- program's stderr:"; head -20 "$WORK/stderr"; }
+  exit 1
+}
+
+# The screen as text, trailing blanks kept: column x of a row is character x.
+screen() { tm capture-pane -p -N -t main; }
+
+# Row y of the screen (1-based).
+row_text() { screen | sed -n "${1}p"; }
+
+# The text at column x (1-based) of row y, n characters.
+text_at() {
+  local row
+  row=$(row_text "$2")
+  printf '%s' "${row:$(($1 - 1)):$3}"
+}
+
+# poll CMD ARGS...: runs the command until it succeeds (true) or E2E_WAIT
+# seconds have passed (false).
+poll() {
+  local end=$((SECONDS + E2E_WAIT))
+  while :; do
+    "$@" && return 0
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.1
+  done
+}
+
+not() { ! "$@"; }
+has_text() { screen 2>/dev/null | grep -qF -- "$1"; }
+text_is() { [ "$(text_at "$1" "$2" "${#3}")" = "$3" ]; }
+attr_is() { [ "$(attr_at "$1" "$2")" = "$3" ]; }
+file_there() { [ -e "$1" ]; }
+file_filled() { [ -s "$1" ]; }
+
+wait_for() { poll has_text "$1" || fail "waited ${E2E_WAIT}s for: '$1'"; }
+wait_gone() { poll not has_text "$1" || fail "waited ${E2E_WAIT}s for this to go: '$1'"; }
+
+# wait_at X Y TEXT: until row y, from column x, reads text.
+wait_at() {
+  poll text_is "$1" "$2" "$3" ||
+    fail "row $2 column $1: expected '$3', got '$(text_at "$1" "$2" "${#3}")'"
+}
+
+# expect_at X Y TEXT: the same, now, without waiting.
+expect_at() {
+  local got
+  got=$(text_at "$1" "$2" "${#3}")
+  [ "$got" = "$3" ] || fail "row $2 column $1: expected '$3', got '$got'"
+}
+
+# The PC text attribute (two hex digits, background first) of the cell at
+# column x, row y, worked back from the terminal colours tmux holds for it.
+attr_at() {
+  tm capture-pane -e -p -N -t main | python3 "$E2E_LIB_DIR/cell_attr.py" "$1" "$2"
+}
+
+expect_attr() {
+  local got
+  got=$(attr_at "$1" "$2")
+  [ "$got" = "$3" ] || fail "attribute at column $1 row $2: expected $3, got $got"
+}
+
+wait_attr() {
+  poll attr_is "$1" "$2" "$3" ||
+    fail "attribute at column $1 row $2: expected $3, got $(attr_at "$1" "$2")"
+}
+
+# The bytes a key sends on a Linux console.
+linux_key_hex() {
+  case $1 in
+    Up) echo 1b 5b 41 ;;
+    Down) echo 1b 5b 42 ;;
+    Right) echo 1b 5b 43 ;;
+    Left) echo 1b 5b 44 ;;
+    Home) echo 1b 5b 31 7e ;;
+    Insert) echo 1b 5b 32 7e ;;
+    Delete | DC) echo 1b 5b 33 7e ;;
+    End) echo 1b 5b 34 7e ;;
+    PgUp | PPage) echo 1b 5b 35 7e ;;
+    PgDn | NPage) echo 1b 5b 36 7e ;;
+    F1) echo 1b 5b 5b 41 ;;
+    F5) echo 1b 5b 5b 45 ;;
+    Enter) echo 0d ;;
+    Escape) echo 1b ;;
+    BSpace) echo 7f ;;
+    Space) echo 20 ;;
+    M-?) printf '1b %02x\n' "'${1:2:1}" ;;
+    C-?) printf '%02x\n' $(($(printf '%d' "'${1:2:1}") & 31)) ;;
+    ?) printf '%02x\n' "'$1" ;;
+    *) return 1 ;;
+  esac
+}
+
+# press KEY...: each key as the terminal family sends it. Names: Up Down Left
+# Right Home End PgUp PgDn Insert Delete F1 F5 Enter Escape BSpace Space,
+# M-<letter> for Alt, C-<letter> for Ctrl, or a single character.
+press() {
+  local k
+  for k in "$@"; do
+    if [ "$E2E_FAMILY" = linux ]; then
+      local hex
+      hex=$(linux_key_hex "$k") || fail "no Linux console bytes for key $k"
+      # shellcheck disable=SC2086
+      tm send-keys -t main -H $hex
+    else
+      case $k in
+        PgUp) k=PPage ;;
+        PgDn) k=NPage ;;
+        Delete) k=DC ;;
+        Insert) k=IC ;;
+      esac
+      tm send-keys -t main "$k"
+    fi
+    # A lone Esc must not run into the next key (Esc + letter is Alt).
+    [ "$k" = Escape ] && sleep 0.15
+    sleep 0.02
+  done
+  return 0
+}
+
+# type_text TEXT: characters typed one by one.
+type_text() { tm send-keys -t main -l -- "$1"; }
+
+# e2e_ini DIR PATH [PORT BAUD MODE SIZE LINES]: writes DIR/HP48.INI.
+e2e_ini() {
+  local dir=$1 path=$2 port=${3:-COM1} baud=${4:-9600} mode=${5:-Xmodem} size=${6:-1024} lines=${7:-$E2E_ROWS}
+  mkdir -p "$dir"
+  printf 'SET PATH %s\r\nSET PORT %s\r\nSET BAUD %s\r\nSET MODE %s\r\nSET SIZE %s\r\nSET LINE %s\r\n' \
+    "$path" "$port" "$baud" "$mode" "$size" "$lines" >"$dir/HP48.INI"
+}
+
+# A copy of the sample tree (JEUX, MATH, UTIL), writable.
+e2e_sample_tree() {
+  cp -r "$SRC/tests/fixtures/hp48" "$1"
+  chmod -R u+w "$1"
+}
+
+# e2e_start START_DIR [VAR=value ...]: runs the program in START_DIR in a
+# tmux window of 80 x E2E_ROWS, in the environment given (VORLANE_COM1 is
+# /nonexistent unless set). The terminal modes before and after and the exit
+# code are written into $WORK.
+e2e_start() {
+  local dir=$1
+  shift
+  local envs=("VORLANE_COM1=/nonexistent" "$@")
+  [ "$E2E_FAMILY" = linux ] && envs+=("TERM=linux")
+  rm -f "$WORK/rc" "$WORK/stty.before" "$WORK/stty.after"
+  {
+    echo "cd $(printf %q "$dir")"
+    echo "stty -g >$WORK/stty.before"
+    printf 'env'
+    printf ' %q' "${envs[@]}" "$BIN"
+    printf ' 2>%q\n' "$WORK/stderr"
+    echo "echo \$? >$WORK/rc.tmp"
+    echo "stty -g >$WORK/stty.after"
+    echo "mv $WORK/rc.tmp $WORK/rc"
+    echo "sleep 600"
+  } >"$WORK/run.sh"
+  tm new-session -d -s main -x 80 -y "$E2E_ROWS" "bash $WORK/run.sh"
+  wait_for "HP48 VORLANE"
+}
+
+# e2e_wait_exit [CODE]: the program ends (within E2E_WAIT seconds) with the
+# exit code (0 by default) and the terminal modes it found.
+e2e_wait_exit() {
+  local want=${1:-0}
+  poll file_filled "$WORK/rc" || fail "the program did not end within ${E2E_WAIT}s"
+  [ "$(cat "$WORK/rc")" = "$want" ] || fail "exit code $(cat "$WORK/rc"), expected $want; stderr: $(cat "$WORK/stderr" 2>/dev/null)"
+  cmp -s "$WORK/stty.before" "$WORK/stty.after" ||
+    fail "terminal modes changed: $(cat "$WORK/stty.before") -> $(cat "$WORK/stty.after")"
+  if grep -q 'runtime error\|AddressSanitizer\|LeakSanitizer' "$WORK/stderr" 2>/dev/null; then
+    fail "sanitizer report: $(head -20 "$WORK/stderr")"
+  fi
+  return 0
+}
+
+# A wait that gives up: fails after E2E_WAIT seconds with why.
+wait_file() {
+  poll file_there "$1" || fail "waited ${E2E_WAIT}s for the file $1"
+}
+
+# bible CMD FILE...: the catalogue reader of bible.py (records, layout,
+# listing, record N).
+bible() { python3 "$E2E_LIB_DIR/bible.py" "$@"; }
+
+# Saves the screen as docs/screens/NAME.txt when E2E_SCREENS names a folder
+# (the README's pictures are made so); otherwise does nothing.
+capture_screen() {
+  [ -n "${E2E_SCREENS:-}" ] || return 0
+  mkdir -p "$E2E_SCREENS"
+  tm capture-pane -p -t main >"$E2E_SCREENS/$1.txt"
+}
+
+# An lrzsz peer on one end of a pseudo-terminal pair, with the output-flush
+# shim that keeps lrzsz from throwing away its own final ACK on a pty.
+e2e_noflush_shim() {
+  local so="$WORK/noflush.so" c="$SRC/tests/support/lrzsz_noflush.c"
+  if [ ! -e "$so" ]; then
+    if [ ! -e "$c" ]; then
+      c="$WORK/noflush.c"
+      cat >"$c" <<'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <termios.h>
+int tcflush(int fd, int queue) {
+  typedef int (*flush_fn)(int, int);
+  static flush_fn next;
+  if (!next) next = (flush_fn)dlsym(RTLD_NEXT, "tcflush");
+  if (queue == TCOFLUSH) return 0;
+  return next(fd, queue == TCIOFLUSH ? TCIFLUSH : queue);
+}
+C
+    fi
+    cc -shared -fPIC -O2 -o "$so" "$c" -ldl || fail "cannot build the lrzsz shim"
+  fi
+  echo "$so"
+}
+
+# e2e_ptypair DIR: a socat pseudo-terminal pair DIR/a (the program's side)
+# and DIR/b (the peer's side), stopped at exit.
+e2e_ptypair() {
+  mkdir -p "$1"
+  timeout 280 socat pty,raw,echo=0,link="$1/a" pty,raw,echo=0,link="$1/b" 2>"$1/socat.log" &
+  E2E_PIDS+=($!)
+  poll file_there "$1/a" && poll file_there "$1/b" || fail "socat gave no pseudo-terminal pair"
+}
+
+# e2e_peer DIR LOG SECONDS CMD...: runs an lrzsz command in DIR on the
+# peer's end of the pair (stdin and stdout), bounded by SECONDS; its pid is
+# in E2E_PEER.
+e2e_peer() {
+  local dir=$1 log=$2 secs=$3
+  shift 3
+  local shim
+  shim=$(e2e_noflush_shim)
+  (cd "$dir" && LD_PRELOAD="$shim" exec timeout "$secs" "$@" <"$E2E_PTY/b" >"$E2E_PTY/b" 2>"$log") &
+  E2E_PEER=$!
+  E2E_PIDS+=("$E2E_PEER")
+}
+
+# e2e_peer_wait LOG: the peer ends (within E2E_PEER_WAIT seconds) with code 0.
+e2e_peer_wait() {
+  local end=$((SECONDS + ${E2E_PEER_WAIT:-40}))
+  while kill -0 "$E2E_PEER" 2>/dev/null; do
+    [ "$SECONDS" -ge "$end" ] && fail "the lrzsz peer did not end; its log: $(tr '\r' '\n' <"$1" | tail -5)"
+    sleep 0.1
+  done
+  local rc=0
+  wait "$E2E_PEER" || rc=$?
+  [ "$rc" = 0 ] || fail "the lrzsz peer ended with code $rc; its log: $(tr '\r' '\n' <"$1" | tail -5)"
+}
