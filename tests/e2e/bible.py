@@ -8,6 +8,9 @@
   bible.py listing FILE         the HP_LISTE.PRN that a listing of all records
                                 must write (records without comments)
   bible.py record FILE N        record N as hex (for byte comparisons)
+  bible.py pages REPORT ROWS    the pages in which a work area of 51 columns and
+                                ROWS rows shows a text file (HP_STAT.PRN): each
+                                page's rows, then a line "\f"
 """
 import struct
 import sys
@@ -81,5 +84,41 @@ def cmd_record(path, n):
     print(records(path)[int(n) - 1].hex())
 
 
-{"records": cmd_records, "layout": cmd_layout, "listing": cmd_listing,
+def cmd_pages(path, rows):
+    # The screen layer writes at the cursor, wraps at the right edge and
+    # scrolls at the bottom; the display moves to the next row after a line
+    # of at most 50 characters unless on the last row, and waits for a key
+    # (then clears) when the cursor stands on the last row past column 1.
+    width, height = 51, int(rows)
+    lines = open(path, "rb").read().decode("cp437").split("\r\n")
+    grid = [[" "] * width for _ in range(height)]
+    x = y = 0
+    out = []
+
+    def page():
+        out.extend("".join(r).rstrip() for r in grid)
+        out.append("\f")
+
+    for line in lines:
+        for ch in line:
+            grid[y][x] = ch
+            x += 1
+            if x == width:
+                x, y = 0, y + 1
+                if y == height:
+                    grid.pop(0)
+                    grid.append([" "] * width)
+                    y = height - 1
+        if len(line) <= 50 and y != height - 1:
+            x, y = 0, y + 1
+        if y == height - 1 and x != 0:
+            page()
+            grid = [[" "] * width for _ in range(height)]
+            x = y = 0
+    if any(c != " " for r in grid for c in r):
+        page()
+    print("\n".join(out))
+
+
+{"pages": cmd_pages, "records": cmd_records, "layout": cmd_layout, "listing": cmd_listing,
  "record": cmd_record}[sys.argv[1]](*sys.argv[2:])

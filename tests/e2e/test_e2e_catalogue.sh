@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The catalogue with the real program in tmux, 80 x 25, TERM=xterm-256color:
+# Alt M over the sample tree, Alt R browsing, editing, searching, sorting,
+# listing and deleting, Alt S. Arguments: the program, the source folder.
+here=$(dirname "$0")
+source "$here/lib.sh"
+source "$here/scenario_catalogue.sh"
+e2e_init catalogue "$@"
+E2E_ROWS=25 E2E_FAMILY=xterm
+scenario_catalogue
+echo PASS
