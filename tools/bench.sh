@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# tools/bench.sh BUILD_DIR - runs every benchmark of bench/ built in BUILD_DIR
+# and prints one table: each figure beside its baseline measured in the same
+# run, the ratio, the goal and whether it is met. The table, with the machine
+# it ran on, also replaces the generated part of docs/BENCHMARKS.md (set
+# BENCH_DOCS=0 to leave the file alone).
+#
+# Generated data goes to a temporary folder (TMPDIR for the benchmarks),
+# removed at the end. Each benchmark program is bounded by `timeout`.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build-bench}
+case $build in /*) ;; *) build=$root/$build ;; esac
+bin=$build/bench
+[ -d "$bin" ] || { echo "bench.sh: no benchmarks in $bin (configure with -DVORLANE_BENCH=ON)" >&2; exit 1; }
+
+# A short path: the main screen benchmark hands its folder to the program
+# in HP48.INI, where a path is at most 79 characters.
+work=$(mktemp -d /tmp/vlb-XXXXXX)
+trap '[ -n "${BENCH_KEEP:-}" ] || rm -rf "$work"' EXIT
+
+# Known programs first, in a fixed order (the long transfer runs last);
+# any other *_bench after them.
+order="main_screen_bench catalogue_update_bench catalogue_search_bench catalogue_sort_bench
+       catalogue_stats_bench catalogue_terminal_bench transfer_bench"
+progs=()
+for p in $order; do [ -x "$bin/$p" ] && progs+=("$p"); done
+for f in "$bin"/*_bench; do
+  [ -x "$f" ] || continue
+  p=$(basename "$f")
+  case " $(echo $order) " in *" $p "*) ;; *) progs+=("$p") ;; esac
+done
+
+# BENCH_ONLY=REGEX runs only the programs whose name matches (the table
+# then shows the others as not measured).
+if [ -n "${BENCH_ONLY:-}" ]; then
+  kept=()
+  for p in "${progs[@]}"; do [[ $p =~ $BENCH_ONLY ]] && kept+=("$p"); done
+  progs=("${kept[@]}")
+fi
+
+status=0
+for p in "${progs[@]}"; do
+  start=$(date +%s)
+  printf '%-28s ' "$p"
+  mkdir -p "$work/t"
+  ( cd "$work/t" && TMPDIR=$work/t timeout 900 "$bin/$p" \
+      --benchmark_out="$work/$p.json" --benchmark_out_format=json >"$work/$p.log" 2>&1 )
+  rc=$?
+  secs=$(( $(date +%s) - start ))
+  if [ $rc -eq 0 ]; then
+    echo "done in ${secs} s"
+  else
+    echo "FAILED (exit $rc after ${secs} s); its output:"
+    sed 's/^/    /' "$work/$p.log" | tail -20
+    status=1
+  fi
+done
+
+# One line per figure: program, benchmark name (without the iteration and
+# repetition decorations), field, value (times in seconds). A median of
+# repetitions stands for the benchmark when there is one.
+for p in "${progs[@]}"; do
+  [ -s "$work/$p.json" ] || continue
+  awk -v prog="$p" '
+    function unit(u) { return u == "ns" ? 1e-9 : u == "us" ? 1e-6 : u == "ms" ? 1e-3 : 1 }
+    /"benchmarks": \[/ { inb = 1; next }
+    !inb { next }
+    /^    \{/ { n = 0; delete k; delete v; next }
+    /^      "[a-z_A-Z0-9]+": / {
+      line = $0; sub(/^      "/, "", line)
+      key = line; sub(/".*/, "", key)
+      val = line; sub(/^[^"]*": /, "", val); sub(/,$/, "", val); gsub(/"/, "", val)
+      k[++n] = key; v[key] = val; next
+    }
+    /^    \}/ {
+      name = v["name"]
+      if (v["run_type"] == "aggregate") { if (v["aggregate_name"] != "median") next; sub(/_median$/, "", name); rank = 2 }
+      else rank = 1
+      gsub(/\/iterations:[0-9]+|\/repeats:[0-9]+|\/manual_time|\/real_time/, "", name)
+      if (best[name] > rank) next
+      best[name] = rank
+      for (i = 1; i <= n; i++) {
+        f = k[i]; x = v[f]
+        if (f == "real_time" || f == "cpu_time") x = x * unit(v["time_unit"])
+        if (f == "error_message") { gsub(/ /, "_", x); err[name] = x; continue }
+        if (x ~ /^-?[0-9.]+([eE][-+]?[0-9]+)?$/) out[name, f] = x
+      }
+      if (v["error_occurred"] == "true" && err[name] == "") err[name] = "error"
+      names[name] = 1
+    }
+    END {
+      for (nm in names) {
+        for (key in out) { split(key, s, SUBSEP); if (s[1] == nm) print prog, nm, s[2], out[key] }
+        if (err[nm] != "") print prog, nm, "error", err[nm]
+      }
+    }' "$work/$p.json"
+done >"$work/figures.txt"
+
+# The rows of the table. Kinds:
+#   ratio  A / B at most goal
+#   net    (A - A0) / (B - B0) at most goal: A0, B0 the idle times of each pair
+#   line   share of the line used by SIZE bytes at BPS once the idle time is
+#          out: SIZE / ((A - A0) * BPS), at least goal; B, B0 the floor's pair
+#   bytes  bytes_per_key of A at most goal (A's time per key beside it)
+#   info   A's bytes_per_key and time per key, no goal
+# Fields: kind|issue|figure|A|A0|baseline|B|B0|goal|extra
+cat >"$work/rows.txt" <<'EOF'
+bytes|3|Down in a 512-entry folder: bytes per key (2 rows)|main_screen_bench:BM_Down|||||400|
+info|3|End in a 512-entry folder: bytes, time per key|main_screen_bench:BM_End||||||
+info|3|First-letter jump (M): bytes, time per key|main_screen_bench:BM_FirstLetter||||||
+ratio|4|Send 1 MiB, YMODEM-1K, wall: ours -> rb|transfer_bench:BM_OursToRb/1048576/0||sb -k -> rb|transfer_bench:BM_SbToRb/1048576/0||1.0|
+net|4|Send 1 MiB, net of idle time: ours -> rb|transfer_bench:BM_OursToRb/1048576/0|transfer_bench:BM_OursToRb/1/0|sb -k -> rb|transfer_bench:BM_SbToRb/1048576/0|transfer_bench:BM_SbToRb/1/0|1.0|
+ratio|4|Receive 1 MiB, YMODEM-1K, wall: sb -k -> ours|transfer_bench:BM_SbToOurs/1048576/0||sb -k -> rb|transfer_bench:BM_SbToRb/1048576/0||1.0|
+net|4|Receive 1 MiB, net of idle time: sb -k -> ours|transfer_bench:BM_SbToOurs/1048576/0|transfer_bench:BM_SbToOurs/1/0|sb -k -> rb|transfer_bench:BM_SbToRb/1048576/0|transfer_bench:BM_SbToRb/1/0|1.0|
+line|4|Send 20 KB at 960 B/s: line used, ours -> rb|transfer_bench:BM_OursToRb/20480/960|transfer_bench:BM_OursToRb/1/960|sb -k -> rb|transfer_bench:BM_SbToRb/20480/960|transfer_bench:BM_SbToRb/1/960|0.99|20480:960
+line|4|Receive 20 KB at 960 B/s: line used, sb -k -> ours|transfer_bench:BM_SbToOurs/20480/960|transfer_bench:BM_SbToOurs/1/960|sb -k -> rb|transfer_bench:BM_SbToRb/20480/960|transfer_bench:BM_SbToRb/1/960|0.99|20480:960
+ratio|5|Catalogue update, 10,000 files / 10,000 records|catalogue_update_bench:BM_Update/10000||walk + 10 bytes a file|catalogue_update_bench:BM_Baseline/10000||2.0|
+ratio|5|Catalogue update, 20,000 / 20,000 against 10,000 / 10,000|catalogue_update_bench:BM_Update/20000||update 10,000|catalogue_update_bench:BM_Update/10000||2.2|
+ratio|6|Search over 20,000 records|catalogue_search_bench:BM_Search/20000||read once, record by record|catalogue_search_bench:BM_ReadOnce/20000||3.0|
+ratio|6|Search over 20,000 records, terminal backend|catalogue_terminal_bench:BM_SearchTerminal/20000||search, headless|catalogue_terminal_bench:BM_SearchHeadless/20000||1.5|
+ratio|7|Sort of 20,000 records by Name, Date|catalogue_sort_bench:BM_Sort/20000||read once + atomic write|catalogue_sort_bench:BM_ReadWriteFloor/20000||3.0|
+ratio|7|Sort of 20,000 against 10,000 records|catalogue_sort_bench:BM_Sort/20000||sort of 10,000|catalogue_sort_bench:BM_Sort/10000||2.3|
+ratio|7|Sort of 20,000 records, terminal backend (map drawn)|catalogue_terminal_bench:BM_SortTerminal/20000||sort, headless|catalogue_terminal_bench:BM_SortHeadless/20000||1.5|
+ratio|7|Statistics over 20,000 records|catalogue_stats_bench:BM_Statistics/20000||read once|catalogue_stats_bench:BM_ReadFloor/20000||3.0|
+EOF
+
+table=$work/table.md
+awk -F'|' -v figures="$work/figures.txt" '
+  BEGIN {
+    while ((getline l < figures) > 0) {
+      split(l, w, " "); val[w[1] ":" w[2], w[3]] = w[4]
+      if (w[3] == "error") bad[w[1] ":" w[2]] = w[4]
+    }
+    print "| Issue | Figure | Measured | Baseline (same run) | Baseline value | Ratio | Goal | Result |"
+    print "|---|---|---|---|---|---|---|---|"
+  }
+  function have(id) { return id != "" && ((id, "real_time") in val) && !(id in bad) }
+  function t(id) { return val[id, "real_time"] }
+  function fmt(s) { return s >= 1 ? sprintf("%.3f s", s) : s >= 1e-3 ? sprintf("%.1f ms", s * 1e3) : sprintf("%.0f µs", s * 1e6) }
+  function missing(ids,   i, n, a, why) {
+    n = split(ids, a, " ")
+    for (i = 1; i <= n; i++) if (a[i] != "" && !have(a[i])) { why = (a[i] in bad) ? bad[a[i]] : "not run"; gsub(/_/, " ", why); return a[i] ": " why }
+    return ""
+  }
+  function row(fig, meas, base, bval, ratio, goal, res) {
+    printf "| %s | %s | %s | %s | %s | %s | %s | %s |\n", $2, fig, meas, base, bval, ratio, goal, res
+    if (res ~ /FAIL/) fails++
+    if (goal != "—") goals++
+  }
+  {
+    kind = $1; fig = $3; A = $4; A0 = $5; base = $6; B = $7; B0 = $8; goal = $9; extra = $10
+    m = missing(A " " A0 " " B " " B0)
+    if (m != "") { row(fig, "—", base, "—", "—", goal == "" ? "—" : goal, "NOT MEASURED (" m ")"); next }
+    if (kind == "bytes" || kind == "info") {
+      b = val[A, "bytes_per_key"]
+      meas = sprintf("%.0f B, %s", b, fmt(t(A)))
+      # No byte at all: the program never drew, so nothing was measured.
+      if (b == 0) row(fig, meas, "—", "—", "—", goal == "" ? "—" : "≤ " goal " B", "FAIL (no output: did the program start?)")
+      else if (kind == "info") row(fig, meas, "—", "—", "—", "—", "reported")
+      else row(fig, meas, "—", "—", "—", "≤ " goal " B", b <= goal ? "pass" : "FAIL")
+    } else if (kind == "ratio") {
+      r = t(A) / t(B)
+      row(fig, fmt(t(A)), base, fmt(t(B)), sprintf("%.2f", r), "≤ " goal, r <= goal ? "pass" : "FAIL")
+    } else if (kind == "net") {
+      a = t(A) - t(A0); b = t(B) - t(B0)
+      r = b > 0 ? a / b : 0
+      row(fig, fmt(a) " (" fmt(t(A)) " − " fmt(t(A0)) ")", base, fmt(b) " (" fmt(t(B)) " − " fmt(t(B0)) ")", sprintf("%.2f", r), "≤ " goal, b > 0 && r <= goal ? "pass" : "FAIL")
+    } else if (kind == "line") {
+      split(extra, e, ":"); size = e[1]; bps = e[2]
+      ua = size / ((t(A) - t(A0)) * bps); ub = size / ((t(B) - t(B0)) * bps)
+      row(fig, sprintf("%.2f %% (%s − %s)", ua * 100, fmt(t(A)), fmt(t(A0))), base, sprintf("%.2f %% (%s − %s)", ub * 100, fmt(t(B)), fmt(t(B0))), sprintf("%.3f", ua / ub), "≥ " goal * 100 " %", ua >= goal ? "pass" : "FAIL")
+    }
+  }
+  END { printf "\n%d of %d figures with a goal miss it.\n", fails, goals > "/dev/stderr" }
+' "$work/rows.txt" >"$table" 2>"$work/summary.txt"
+
+echo
+cat "$table"
+cat "$work/summary.txt"
+
+# Benchmarks that no row of the table names, with their raw figures.
+others=$(awk 'NR == FNR { split($0, f, "|"); for (i = 4; i <= 8; i++) if (f[i] != "") known[f[i]] = 1; next }
+              !(($1 ":" $2) in known) && $3 == "real_time" { printf "  %s %s: %g s\n", $1, $2, $4 }' \
+         "$work/rows.txt" "$work/figures.txt" | sort)
+if [ -n "$others" ]; then
+  echo
+  echo "Other benchmarks (no row in the table):"
+  echo "$others"
+fi
+
+machine() {
+  echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "- CPU: $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) processors online"
+  echo "- Kernel: $(uname -sr)"
+  echo "- Compiler: $(${CXX:-c++} --version 2>/dev/null | head -1)"
+  echo "- lrzsz: $(rb --version 2>&1 | head -1)"
+}
+echo
+machine
+
+docs=$root/docs/BENCHMARKS.md
+if [ "${BENCH_DOCS:-1}" != 0 ] && [ -f "$docs" ] && grep -q '<!-- bench:begin -->' "$docs"; then
+  {
+    sed '/<!-- bench:begin -->/q' "$docs"
+    echo
+    echo "Machine:"
+    echo
+    machine
+    echo
+    cat "$table"
+    echo
+    sed -n '/<!-- bench:end -->/,$p' "$docs"
+  } >"$work/BENCHMARKS.md" && cp "$work/BENCHMARKS.md" "$docs"
+  echo
+  echo "Table written to docs/BENCHMARKS.md"
+fi
+exit $status
