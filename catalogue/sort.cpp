@@ -100,6 +100,7 @@ void RunSort(OpenBible& bible) {
   console::ClrScr();
   HideCursor();
   SortRunning = true;
+  ResetSortKeyboard();
   WriteAt(4, static_cast<uint8_t>(2 - CompactLayout), "Patientez : TRI en cours ...", kTextAttr);
   WriteAt(4, static_cast<uint8_t>(AppSettings.ScreenLines - 12), "(ESC) pour ABANDONNER.", kTextAttr);
   const uint32_t count = bible.Count;

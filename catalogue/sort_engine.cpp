@@ -14,7 +14,37 @@ bool SortRunning = false;
 uint16_t RecordsPerCell = 1;
 SortTableRecord SortTable;
 
+namespace {
+
+// Keys typed on the terminal reach the type-ahead buffer when the backend
+// is asked for them, a system call; the sort asks once every kLookEvery
+// exchanges (from the first one on) and looks into the buffer at every one.
+constexpr uint32_t kLookEvery = 32;
+uint32_t ExchangesSinceLook = kLookEvery - 1;
+bool ScanCodeDue = false;  // the first byte (0) of an extended key was read
+
+bool KeyWaiting() {
+  uint16_t word = 0;
+  if (ScanCodeDue || console::PeekKeyWord(word)) return true;
+  if (++ExchangesSinceLook < kLookEvery) return false;
+  ExchangesSinceLook = 0;
+  return console::KeyPressed();
+}
+
+void MarkCell(uint32_t n, uint8_t ch) {
+  GotoMapCell(n);
+  console::WriteChar(ch);
+}
+
+}  // namespace
+
+void ResetSortKeyboard() {
+  ExchangesSinceLook = kLookEvery - 1;
+  ScanCodeDue = false;
+}
+
 void ResetSortState() {
+  ResetSortKeyboard();
   for (uint8_t& o : SortOrder) o = 0;
   SortRunning = false;
   RecordsPerCell = 1;
@@ -45,21 +75,16 @@ bool SortMovedRecords() {
   return false;
 }
 
-namespace {
-
-void MarkCell(uint32_t n, uint8_t ch) {
-  GotoMapCell(n);
-  console::WriteChar(ch);
-}
-
-}  // namespace
-
 void SwapRecords(uint32_t a, uint32_t b) {
-  // The only place where the user can stop the sort. A key other than Escape
-  // is taken and dropped.
-  if (console::KeyPressed() && console::ReadKey() == 27) {
-    SortRunning = false;
-    return;
+  // The only place where the user can stop the sort. One byte is taken per
+  // exchange; one that is not Escape is dropped.
+  if (KeyWaiting()) {
+    const uint8_t key = console::ReadKey();
+    ScanCodeDue = key == 0 && !ScanCodeDue;
+    if (key == 27) {
+      SortRunning = false;
+      return;
+    }
   }
   MarkCell(a, 0x01);
   MarkCell(b, 0x02);

@@ -45,7 +45,11 @@ bool SortMovedRecords();
 // Sorts positions l to r in ascending key order, drawing each exchange.
 void QuickSortRange(int32_t l, int32_t r);
 // Exchanges the records at positions a and b, unless Escape is waiting.
+// The terminal is asked for keys at the first exchange and then at every
+// 32nd; keys already typed ahead are seen at every exchange.
 void SwapRecords(uint32_t a, uint32_t b);
+// Back to asking the terminal at the next exchange (each sort starts so).
+void ResetSortKeyboard();
 
 // The map: cells of 48 columns, 11 rows on a 25-line screen, 27 on 43 lines,
 // 33 on 50 lines.

@@ -189,27 +189,51 @@ TEST_F(SortMapTest, EscapeAbandonsTheSortAndKeepsEveryRecordOnce) {
   std::vector<BibleRecord> records = Names(names);
   std::vector<std::string> padded;
   for (const BibleRecord& r : records) padded.push_back(FieldText(r.Name));
-  for (int escapeAt : {1, 2, 5, 40, 170}) {
-    SCOPED_TRACE(escapeAt);
+  // The terminal is asked for keys at the first exchange and then at every
+  // 32nd: an Escape arriving at the n-th look is seen at exchange 32(n-1)+1.
+  for (int look : {1, 2, 3, 6}) {
+    const int exchange = 32 * (look - 1) + 1;
+    SCOPED_TRACE(exchange);
     Start(25);
     rec_.Looks = 0;
     rec_.Waits.clear();
-    SortByName(records, escapeAt);
+    SortByName(records, look);
     std::vector<std::string> expected;
-    for (const std::string& p : ReferenceSort(padded, escapeAt)) expected.push_back(TrimRight(p));
+    for (const std::string& p : ReferenceSort(padded, exchange)) expected.push_back(TrimRight(p));
     std::vector<std::string> got = StoredNames();
     EXPECT_EQ(got, expected) << "the order reached when Escape came";
     std::vector<std::string> a = got, b = names;
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     EXPECT_EQ(a, b) << "every record once";
-    if (escapeAt == 1) {
+    if (exchange == 1) {
       EXPECT_EQ(got, names) << "Escape at the first exchange stops before any";
     } else {
       EXPECT_NE(got, names) << "the exchanges before Escape were written";
       EXPECT_NE(got, b) << "abandoned before the end";
     }
   }
+}
+
+TEST_F(SortMapTest, KeysTypedAheadAreSeenAtTheFirstExchanges) {
+  // Two keys typed ahead: X is taken and dropped at the first exchange,
+  // Escape stops the sort at the second, which is not made.
+  std::vector<std::string> names = {"E", "D", "C", "B", "A"};
+  std::vector<BibleRecord> records = Names(names);
+  std::vector<std::string> padded;
+  for (const BibleRecord& r : records) padded.push_back(FieldText(r.Name));
+  WriteBible(records);
+  OpenBible bible = Open();
+  rec_.Install();
+  rec_.KeysAtLook = 1;  // while the first exchange looks at the terminal
+  rec_.KeysToPush = console::headless::ParseKeys("X Esc");
+  rec_.Keys("N Enter Space");
+  SortCatalogue(bible);
+  EXPECT_EQ(rec_.Looks, 2) << "the first exchange and the final wait";
+  std::vector<std::string> expected;
+  for (const std::string& p : ReferenceSort(padded, 2)) expected.push_back(TrimRight(p));
+  EXPECT_EQ(StoredNames(), expected);
+  EXPECT_NE(StoredNames(), names);
 }
 
 }  // namespace

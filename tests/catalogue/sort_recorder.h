@@ -18,6 +18,8 @@ struct Screenshot {
 class RecordingConsole : public console::headless::HeadlessConsole {
  public:
   int EscapeAtLook = 0;  // 0: never
+  int KeysAtLook = 0;    // KeysToPush arrive at this look (0: never)
+  std::vector<uint16_t> KeysToPush;
   int Looks = 0;
   std::vector<Screenshot> Waits;
 
@@ -30,8 +32,11 @@ class RecordingConsole : public console::headless::HeadlessConsole {
       for (int y = 0; y < console::ScreenRows(); ++y)
         for (int x = 0; x < console::kColumns; ++x) s.Cells[y * console::kColumns + x] = console::GetCell(x, y);
       Waits.push_back(s);
-    } else if (timeout_ms == 0 && ++Looks == EscapeAtLook) {
-      console::PushKey(0x011B);
+    } else if (timeout_ms == 0) {
+      ++Looks;
+      if (Looks == EscapeAtLook) console::PushKey(0x011B);
+      if (Looks == KeysAtLook)
+        for (uint16_t w : KeysToPush) console::PushKey(w);
     }
     HeadlessConsole::PollInput(timeout_ms, blocking);
   }
