@@ -26,10 +26,12 @@ bool DeleteShownRecord(OpenBible& bible) {
   if (WaitEnterOrEscape() != command::Enter) return true;
   const uint16_t shown = CurrentNumber;
   switch (RebuildCatalogue(bible, [shown](uint16_t n) { return n != shown; })) {
-    case RebuildResult::CreateFailed: ShowError(0); return false;
+    case RebuildResult::CreateFailed: return false;  // code 0 shown by the rebuild
     case RebuildResult::DiskFull: ShowError(11); return false;
     case RebuildResult::ReopenFailed: return false;
-    case RebuildResult::RenameFailed: ShowError(12); break;
+    case RebuildResult::RenameFailed:  // code 12 shown: the old catalogue stays, record and all
+      RecordCount = bible.Count;
+      return true;
     case RebuildResult::Done: break;
   }
   if (CurrentNumber == RecordCount) --CurrentNumber;

@@ -58,14 +58,14 @@ ResultEnd DeleteHits(OpenBible& bible, uint16_t savedCount) {
     return false;
   };
   switch (RebuildCatalogue(bible, keep)) {
-    case RebuildResult::CreateFailed: ShowError(0); return ResultEnd::BrowserEnds;
+    case RebuildResult::CreateFailed: return ResultEnd::BrowserEnds;  // code 0 shown by the rebuild
     case RebuildResult::DiskFull:
       console::Write("Plus de place !");
       console::WriteLn();
       WaitKey();
       return ResultEnd::BrowserEnds;
     case RebuildResult::ReopenFailed: return ResultEnd::BrowserEnds;
-    case RebuildResult::RenameFailed: ShowError(12); break;
+    case RebuildResult::RenameFailed: break;  // code 12 shown; the old catalogue stays
     case RebuildResult::Done: break;
   }
   RecordCount = bible.Count;

@@ -135,4 +135,14 @@ TEST_F(EditorTest, ADeletionThatRunsOutOfDiskLosesNothing) {
   EXPECT_TRUE(console::KeyPressed());
 }
 
+TEST_F(EditorTest, ADeletionWithoutItsWorkFileShowsCode0OnceAndEndsTheBrowser) {
+  WriteBible(Three());
+  const std::string before = BibleBytes();
+  tmp().Mkdir("RU_Zedov.$$$");  // a folder in the way: the work file cannot be created
+  hc().Keys("s Enter Space");  // a second panel would wait for a key of its own
+  EditBible();
+  EXPECT_EQ(BibleBytes(), before);
+  EXPECT_TRUE(console::KeyPressed());
+}
+
 }  // namespace
