@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The real program started in a folder it cannot write to, with COM1 on a
+# device that does not exist. Start-up works and shows the catalogue; Alt C
+# Enter shows code 11; Alt M and Alt S show the write protection (code 0);
+# PgDn and PgUp show code 9 and the list goes on; nothing is written and
+# Esc ends with exit code 0 and the terminal as it was.
+# The folder is a tmpfs remounted read-only where mounting is permitted
+# (root in CI: even root cannot write then); otherwise its modes are 555,
+# and a root that cannot mount runs the program as nobody.
+# Arguments: the program, the source folder.
+src=$(realpath "$2")
+source "$src/tests/support/fault_e2e.sh"
+fault_init start "$@"
+
+cp -r "$SRC/tests/fixtures/hp48" "$WORK/hp"
+chmod -R u+w "$WORK/hp"
+chmod -R a+rX "$WORK/hp"
+
+ro="$WORK/ro"
+populate() {
+  ini "$ro" "$WORK/hp"
+  python3 - "$ro/RU_Zedov" <<'PY'
+import sys
+def field(text, width):
+    b = text.encode()[:width]
+    return bytes([width]) + b + b"\0" * (width - len(b))
+out = b""
+for i, name in enumerate(["RISK.OBJ", "SUMR.OBJ", "LISSA.OBJ"]):
+    out += (field(name, 12) + field("JEUX", 8) + field("AUTEUR", 8) + field("TB", 2) + field("NEW", 3) +
+            field("BIN\0", 4) + (1000 + i).to_bytes(4, "little") + (0x1CEE5A00).to_bytes(4, "little") +
+            field("", 192))
+open(sys.argv[1], "wb").write(out)
+PY
+}
+
+step "a read-only start folder"
+RUN_AS=""
+if mount_tmpfs "$ro" 256k; then
+  populate
+  mount -o remount,ro "$ro" || fail "cannot remount the tmpfs read-only"
+  how="a read-only tmpfs"
+else
+  mkdir -p "$ro"
+  populate
+  chmod 444 "$ro"/*
+  chmod 555 "$ro"
+  how="a folder of mode 555"
+  if [ "$(id -u)" = 0 ]; then
+    command -v setpriv >/dev/null || { echo "SKIP: root, no mount and no setpriv"; exit 0; }
+    RUN_AS="setpriv --reuid=65534 --regid=65534 --clear-groups --"
+    chmod 777 "$WORK"
+    how="$how, run as nobody"
+  fi
+fi
+echo "start folder: $how"
+before=$(cd "$ro" && ls -l --time-style=+%s && md5sum ./*)
+
+start "$ro"
+wait_for "Transfert : COM1 9600 Xmodem"
+
+step "Alt C Enter: code 11"
+press M-c
+wait_for "Configuration"
+press 0 Enter
+wait_for " Plus de  PLACE DISQUE"
+press Space
+wait_gone " Plus de  PLACE DISQUE"
+wait_gone "Configuration"
+
+step "Alt M: code 0"
+press M-m
+wait_for "Protection ECRITURE !"
+press Space
+wait_gone "Protection ECRITURE !"
+
+step "Alt S: code 0"
+press M-s
+wait_for "Protection ECRITURE !"
+press Space
+wait_gone "Protection ECRITURE !"
+
+step "Alt R: a catalogue that cannot be written is not edited"
+press M-r
+wait_for "3 fichiers dans la Bible"
+press Space
+
+step "PgDn with no serial device: code 9, the list goes on"
+press PgDn
+wait_for " PORT COM non ouvrable"
+press Space
+wait_gone " PORT COM non ouvrable"
+press J Enter
+wait_for "RISK"
+
+step "PgUp with a marked file and no serial device: code 9, the list goes on"
+press R Enter PgUp
+wait_for " PORT COM non ouvrable"
+press Space
+wait_gone " PORT COM non ouvrable"
+press BSpace
+press Escape
+wait_exit 0
+
+after=$(cd "$ro" && ls -l --time-style=+%s && md5sum ./*)
+[ "$before" = "$after" ] || fail "the start folder changed: $before -> $after"
+echo PASS
