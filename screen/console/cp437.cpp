@@ -81,36 +81,34 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+size_t DecodeUtf8(std::string_view text, size_t i, char32_t& cp) {
+  auto b = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+  uint8_t c = b(i);
+  size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+  if (len == 0 || i + len > text.size()) return 0;
+  cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  for (size_t k = 1; k < len; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (b(i + k) & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
 std::string Cp(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  size_t i = 0;
-  while (i < utf8.size()) {
-    auto b = static_cast<uint8_t>(utf8[i]);
+  for (size_t i = 0; i < utf8.size();) {
     char32_t cp = 0;
-    size_t len = 1;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F, len = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F, len = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07, len = 4;
-    } else {
-      ++i;  // stray continuation byte
+    size_t len = DecodeUtf8(utf8, i, cp);
+    if (len == 0) {  // a broken byte is skipped alone
+      ++i;
       continue;
     }
-    if (i + len > utf8.size()) break;
-    bool ok = true;
-    for (size_t k = 1; k < len; ++k) {
-      auto c = static_cast<uint8_t>(utf8[i + k]);
-      if ((c & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    i += ok ? len : 1;
-    uint8_t out_ch = 0;
-    if (ok && UnicodeToCp437(cp, out_ch)) out += static_cast<char>(out_ch);
+    i += len;
+    uint8_t ch = 0;
+    if (UnicodeToCp437(cp, ch)) out += static_cast<char>(ch);
   }
   return out;
 }

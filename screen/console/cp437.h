@@ -25,4 +25,8 @@ std::string ToUtf8(std::string_view cp437, bool glyphs = true);
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t cp);
 
+// Decodes the UTF-8 character at text[i]: its length, or 0 when the bytes
+// there are not well-formed UTF-8 (overlong forms and surrogates included).
+size_t DecodeUtf8(std::string_view text, size_t i, char32_t& cp);
+
 }  // namespace console
