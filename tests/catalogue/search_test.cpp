@@ -30,6 +30,7 @@ TEST_F(EditorTest, SearchFindsTheRecordsThatMatchEveryCriterion) {
       {"a catalogue in small letters", "Down jeu Esc Enter", {1, 2, 3, 4, 5}},
       {"a leading blank in the comment finds the records without one", "Up Space Esc Enter", {1, 3, 4, 5}},
       {"a comment word", "Up comm Esc Enter", {2}},
+      {"Down on the comment criterion goes back to the name", "Up Down asc Esc Enter", {1, 3, 4}},
       {"Enter in a field keeps editing it", "PROG Enter Home G Esc Enter", {}},
       {"the state with its character 0", "Down Down Down Down Down ASC Esc Enter", {1, 2, 3, 4, 5}},
   };

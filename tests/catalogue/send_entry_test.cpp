@@ -137,6 +137,31 @@ TEST_F(SendEntryTest, XmodemSendsTheFileAndNoBatchEnd) {
   EXPECT_EQ(Received("after"), "");
 }
 
+TEST_F(SendEntryTest, PgUpInTheResultBrowserSendsTheHitShown) {
+  AppSettings.Protocol = "Y~mod";
+  const std::string content = Content(700);
+  tmp().Write("HP48/JEUX/GAME.ASC", content);
+  KeyWatchdog dog(40000);
+  LinePeer& peer = Peer("timeout 30 rb -b -u 2>rb.log; echo $? > status");
+  Run("r GAME Esc Enter PgUp Space Esc Esc");
+  peer.Wait();
+  dog.Disarm();
+  EXPECT_FALSE(dog.Fired());
+  EXPECT_TRUE(Received("GAME.ASC") == content) << Listing();
+  EXPECT_EQ(Counter(), "0002/0002");
+}
+
+TEST_F(SendEntryTest, KeyHelpComesBackAfterSendingOnTallScreens) {
+  Start(50);
+  AppSettings.Port = "COM1~";
+  AppSettings.Protocol = "Y~mod";
+  WriteBible({Named("GAME.ASC")});
+  Peer("sleep 5");
+  Run("PgUp Space Esc");  // no JEUX folder: nothing is sent
+  EXPECT_EQ(Win(1, 15, 3), "═══");
+  EXPECT_EQ(Win(1, 17, 16), "  ←→,↕,HOME,FIN ");
+}
+
 TEST_F(SendEntryTest, AMissingCatalogueFolderShowsItAndWaitsForAKey) {
   AppSettings.Protocol = "Y~mod";
   tmp().Mkdir("HP48");
