@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The real program with its start folder on a full disk (a tmpfs of 64 KB,
+# filled up; skipped where mounting is not permitted: the unit tests cover
+# the same failures with the DOS layer's write limit). A deletion and a sort
+# show code 11 and leave RU_Zedov as it was; the scan list shows code 11 and
+# the update can be declined; the statistics report and the settings file,
+# whose write failures the program does not go on after, end it with a
+# fatal error (exit code 2, one line on standard error, the terminal put
+# back) and leave HP48.INI and RU_Zedov whole.
+# Arguments: the program, the source folder.
+src=$(realpath "$2")
+source "$src/tests/support/fault_e2e.sh"
+fault_init disk "$@"
+
+cp -r "$SRC/tests/fixtures/hp48" "$WORK/hp"
+chmod -R u+w "$WORK/hp"
+start_dir="$WORK/s"
+mount_tmpfs "$start_dir" 64k || { echo "SKIP: tmpfs cannot be mounted here"; exit 0; }
+ini "$start_dir" "$WORK/hp"
+python3 - "$start_dir/RU_Zedov" <<'PY'
+import sys
+def field(text, width):
+    b = text.encode()[:width]
+    return bytes([width]) + b + b"\0" * (width - len(b))
+out = b""
+for i in range(16, 0, -1):
+    out += (field("F%02d.ASC" % i, 12) + field("JEUX", 8) + field("AUTEUR", 8) + field("TB", 2) +
+            field("NEW", 3) + field("ASC\0", 4) + (100 * i).to_bytes(4, "little") +
+            (0x1CEE5A00).to_bytes(4, "little") + field("commentaire", 192))
+open(sys.argv[1], "wb").write(out)
+PY
+cp "$start_dir/RU_Zedov" "$WORK/bible.before"
+cp "$start_dir/HP48.INI" "$WORK/ini.before"
+dd if=/dev/zero of="$start_dir/filler" bs=4096 2>/dev/null || true
+dd if=/dev/zero of="$start_dir/filler" bs=1 oflag=append conv=notrunc 2>/dev/null || true
+[ "$(df --output=avail -B1 "$start_dir" | tail -1 | tr -d ' ')" = 0 ] || fail "the tmpfs is not full"
+
+files_whole() {
+  cmp -s "$start_dir/RU_Zedov" "$WORK/bible.before" || fail "RU_Zedov changed"
+  cmp -s "$start_dir/HP48.INI" "$WORK/ini.before" || fail "HP48.INI changed: $(cat -v "$start_dir/HP48.INI")"
+  [ -e "$start_dir/RU_Zedov.\$\$\$" ] && fail "RU_Zedov.\$\$\$ left behind"
+  [ -e "$start_dir/HP48.\$\$\$" ] && fail "HP48.\$\$\$ left behind"
+  return 0
+}
+
+# Closes every code 11 panel of the scan until the update asks its question.
+close_scan_panels() {
+  local end=$((SECONDS + FAULT_WAIT)) panels=0
+  until has_text "Mise à jour de la Bible HP ? (O/N)"; do
+    [ "$SECONDS" -ge "$end" ] && fail "the update never asked its question ($panels panels)"
+    # One panel after the other at the same place: a key for each.
+    if has_text " Plus de  PLACE DISQUE"; then
+      press Space
+      panels=$((panels + 1))
+    fi
+    sleep 0.3
+  done
+  [ "$panels" -ge 1 ] || fail "no code 11 for the lost scan-list entries"
+}
+
+step "deleting a record on a full disk: code 11"
+start "$start_dir"
+press M-r
+wait_for "0001/0016"
+press s Enter
+wait_for " Plus de  PLACE DISQUE"
+files_whole
+press Space
+wait_gone " Plus de  PLACE DISQUE"
+wait_gone "0001/0016"
+press Space  # the key the main loop waits for after the editor
+
+step "sorting on a full disk: code 11"
+press M-r
+wait_for "0001/0016"
+press t n Enter
+wait_for " Plus de  PLACE DISQUE"
+press Space
+wait_gone " Plus de  PLACE DISQUE"
+press Space Escape Space
+files_whole
+
+step "the scan list on a full disk: code 11, then N"
+press M-m
+close_scan_panels
+press N
+wait_gone "Mise à jour de la Bible HP ? (O/N)"
+[ -e "$start_dir/LISTE_HP.\$\$\$" ] && fail "LISTE_HP.\$\$\$ left behind"
+files_whole
+
+step "saving the settings on a full disk: a fatal error, HP48.INI whole"
+press M-c
+wait_for "Configuration"
+press 0 Enter
+wait_exit 2
+grep -q "erreur fatale 39" "$WORK/stderr" || fail "no fatal error line: $(cat "$WORK/stderr")"
+files_whole
+
+step "the statistics report on a full disk: a fatal error"
+start "$start_dir"
+press M-s
+wait_exit 2
+grep -q "erreur fatale 39" "$WORK/stderr" || fail "no fatal error line: $(cat "$WORK/stderr")"
+files_whole
+echo PASS
