@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "editor_fixture.h"
-#include <filesystem>
-#include <memory>
-
 #include "support/pty_peer.h"
 
 namespace {
@@ -73,6 +73,7 @@ class SendEntryTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
+    if (std::system("command -v socat rb rx timeout >/dev/null 2>&1") != 0) GTEST_SKIP() << "socat or lrzsz missing";
     AppSettings.Port = "COM1~";
     AppSettings.Speed = "9600~";
     hc().RealTime = true;
