@@ -8,8 +8,9 @@
 #include "screen/console/cp437.h"
 #include "transfer/packet.h"
 
-PacketCounts CountPackets(int32_t size, bool use1k) {
+PacketCounts CountPackets(int32_t size, bool use1k, bool ymodem) {
   PacketCounts c;
+  if (ymodem && size == 0) return c;
   c.Count1024 = use1k ? size / 1024 : 0;
   // Truncation toward zero makes an empty remainder one padding packet.
   c.Count128 = (size - 1 - c.Count1024 * 1024) / 128 + 1;
@@ -108,7 +109,7 @@ bool SendFile(uint8_t port, const std::string& name, uint8_t* buffer, bool use1k
   ShowLine("XYMODEM : Attente du receveur");
   PacketCounts counts;
   if (!endOfBatch) {
-    counts = CountPackets(size, use1k);
+    counts = CountPackets(size, use1k, ymodem);
     ShowLine("Paquets : (" + std::to_string(counts.Count1024) + "x1Ko) + (" + std::to_string(counts.Count128) +
              "x128o)");
   }

@@ -6,12 +6,15 @@
 #include <string>
 
 // How a file of size bytes is cut into packets: count1024 packets of 1024
-// bytes (with use1k), then count128 packets of 128 bytes, at least one.
+// bytes (with use1k), then count128 packets of 128 bytes, at least one. An
+// empty file sent with YMODEM has no data packet at all: its header says
+// it is empty, and a receiver that keeps the padding of a packet after a
+// header of size 0 (lrzsz's rb does) would otherwise store 128 bytes.
 struct PacketCounts {
   int32_t Count1024 = 0;
   int32_t Count128 = 0;
 };
-PacketCounts CountPackets(int32_t size, bool use1k);
+PacketCounts CountPackets(int32_t size, bool use1k, bool ymodem = false);
 
 // The name a header packet carries for a file name: a name without
 // extension as DOS reads it ("README.   " gives README), without any folder.

@@ -77,7 +77,8 @@ TEST_F(SenderTest, PacketCountsSizesPaddingAndNumbering) {
       {3000, true, true, 2, 8, "Paquets : (2x1Ko) + (8x128o)", 'C'},
       {3000, false, true, 0, 24, "Paquets : (0x1Ko) + (24x128o)", 'C'},
       {2048, true, false, 2, 1, "Paquets : (2x1Ko) + (1x128o)", 'C'},
-      {0, true, true, 0, 1, "Paquets : (0x1Ko) + (1x128o)", 'C'},
+      {0, true, true, 0, 0, "Paquets : (0x1Ko) + (0x128o)", 'C'},  // the header says it all
+      {0, true, false, 0, 1, "Paquets : (0x1Ko) + (1x128o)", NAK},
       {70000, true, true, 68, 3, "Paquets : (68x1Ko) + (3x128o)", 'C'},
       {40000, false, false, 0, 313, "Paquets : (0x1Ko) + (313x128o)", NAK},  // numbers wrap at 256
       {70000, true, true, 68, 3, "Paquets : (68x1Ko) + (3x128o)", 'G'},      // streaming loses nothing
@@ -178,10 +179,13 @@ TEST(PacketCountsTable, EdgesOfTheDivision) {
   };
   for (Case c : {Case{0, false, 0, 1}, Case{1, false, 0, 1}, Case{128, false, 0, 1}, Case{129, false, 0, 2},
                  Case{1024, true, 1, 1}, Case{1025, true, 1, 1}, Case{3000, true, 2, 8}}) {
-    PacketCounts k = CountPackets(c.Size, c.Use1k);
+    PacketCounts k = CountPackets(c.Size, c.Use1k, false);
     EXPECT_EQ(k.Count1024, c.C1024) << c.Size;
     EXPECT_EQ(k.Count128, c.C128) << c.Size;
   }
+  PacketCounts empty = CountPackets(0, true, true);
+  EXPECT_EQ(empty.Count1024 + empty.Count128, 0);
+  EXPECT_EQ(CountPackets(1, false, true).Count128, 1);
 }
 
 }  // namespace

@@ -111,10 +111,10 @@ struct TransferFixture : ::testing::Test {
     OpenPort(1, 9600, 'N', 2048, 2048);
     ASSERT_TRUE(PortIsOpen(1));
     InitCrcTable();
+    // A drive of its own: no alias of a long temporary name to resolve.
+    setenv("VORLANE_DRIVE_T", dir.Path().c_str(), 1);
     dos::InitDrives();
-    auto here = dos::DosPathOfHost(dir.Path());
-    ASSERT_TRUE(here.has_value());
-    ASSERT_EQ(dos::ChangeFolder(*here), 0);
+    ASSERT_EQ(dos::ChangeFolder("T:\\"), 0);
   }
   void TearDown() override { ClosePort(1); }
   bool Shows(const std::string& utf8) const { return hc->Dump().find(utf8) != std::string::npos; }
