@@ -70,6 +70,31 @@ size=$(stat -c %s "$WORK/files/RECU.BIN")
 [ "$size" = 384 ] || fail "RECU.BIN holds $size bytes, not the three packets received"
 peer_stop
 
+step "the line hangs up in the middle of a send"
+head -c 5000 /dev/urandom >"$WORK/files/ENVOI.BIN"
+peer_start receive-hangup 3
+start "$WORK/start" "VORLANE_COM1=$WORK/com1"
+press E Enter PgUp
+wait_peer "hung up"
+sleep 0.5
+t0=$(cpu_ticks "$PID")
+sleep 2
+t1=$(cpu_ticks "$PID")
+[ $((t1 - t0)) -lt $((ticks_per_s / 2)) ] || fail "the program used $((t1 - t0)) ticks in 2 s of waiting: it spins"
+[ -s "$WORK/rc" ] && fail "the program ended after the hang-up"
+has_text " Fichier ENVOI.BIN" || fail "the send did not keep waiting"
+# Keys end the waits one after the other until the send gives up; then
+# the main loop takes keys again.
+end=$((SECONDS + FAULT_WAIT))
+while has_text " Fichier ENVOI.BIN"; do
+  [ "$SECONDS" -ge "$end" ] && fail "the send never gave up"
+  press Space
+  sleep 0.3
+done
+press Escape
+wait_exit 0
+peer_stop
+
 # --- a catalogue update --------------------------------------------------------
 # 40 old records that match no file (catalogue OLD), and a tree of 6000 HP48
 # files, each of which the update appends.

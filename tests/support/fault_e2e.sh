@@ -12,7 +12,9 @@ fault_init() {
   FAULT_NAME=$1
   BIN=$(realpath "$2")
   SRC=$(realpath "$3")
-  WORK=$(mktemp -d "/tmp/vorlane-faults-$FAULT_NAME-XXXXXX")
+  # A valid 8.3 name: the program's folders are not known by an alias,
+  # which a busy /tmp could make lead elsewhere while it runs.
+  WORK=$(mktemp -d /tmp/vfXXXXXX)
   chmod 755 "$WORK"
   SOCK_BASE="vorlane-faults-$FAULT_NAME-$$"
   SOCK="$SOCK_BASE-0"

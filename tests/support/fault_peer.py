@@ -11,6 +11,8 @@ usage: fault_peer.py LINK MODE PACKETS [PACE]
                    stays up (bytes from the program are read and dropped)
            hangup: after PACKETS packets the line is closed: the program's
                    end sees a hang-up
+           receive-hangup: an XMODEM receiver (checksum) that takes
+                   PACKETS packets, then closes the line
 Progress goes to standard output, one line each, flushed: "ready",
 "packet N", "stalled" or "hung up". Ends on SIGTERM, or by itself after
 five minutes so that it never outlives a test.
@@ -60,6 +62,36 @@ def frame(block, data, crc):
     return head + bytes([sum(data) & 0xFF])
 
 
+def receive_then_hang_up(master, packets, deadline):
+    got = 0
+    while got < packets:
+        if got == 0:
+            # As receivers do: NAK every second until the sender starts
+            # (the program drops what came before its port was open).
+            os.write(master, bytes([NAK]))
+            head = read_byte(master, min(deadline, time.time() + 1))
+            if head is None and time.time() < deadline:
+                continue
+        else:
+            head = read_byte(master, deadline)
+        if head is None:
+            return
+        if head != SOH:
+            continue
+        body = b""
+        while len(body) < 131:
+            b = read_byte(master, deadline)
+            if b is None:
+                return
+            body += bytes([b])
+        got += 1
+        os.write(master, bytes([ACK]))
+        say("packet %d" % got)
+    os.close(master)
+    say("hung up")
+    time.sleep(290)
+
+
 def main():
     link, mode, packets = sys.argv[1], sys.argv[2], int(sys.argv[3])
     pace = float(sys.argv[4]) if len(sys.argv) > 4 else 0.1
@@ -73,6 +105,9 @@ def main():
     os.symlink(os.ttyname(slave), link)
     say("ready")
     deadline = time.time() + 290
+    if mode == "receive-hangup":
+        receive_then_hang_up(master, packets, deadline)
+        return
     start = None
     while start not in (NAK, ord("C")):
         start = read_byte(master, deadline)
