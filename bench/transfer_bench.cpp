@@ -130,8 +130,13 @@ class Line {
     const auto perByte = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bps_ > 0 ? 1.0 / bps_ : 0));
     Clock::time_point lineFree = Clock::now();
     while (!stop_) {
+      // Bytes already waiting kept the line busy: they follow the last ones
+      // without a gap, however late this thread woke. Only a line that went
+      // idle starts again from now.
       pollfd p{from, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
+      bool waiting = poll(&p, 1, 0) > 0;
+      if (!waiting && poll(&p, 1, 50) <= 0) continue;
+      Clock::time_point arrival = waiting ? lineFree : Clock::now();
       ssize_t n = read(from, buf, chunk);
       if (n <= 0) {
         // No program holds the other side open yet (EIO): wait for one.
@@ -144,7 +149,7 @@ class Line {
       }
       // A byte put on an idle line arrives one character time later; bytes
       // back to back arrive one character time apart.
-      Clock::time_point due = std::max(Clock::now(), lineFree);
+      Clock::time_point due = std::max(arrival, lineFree);
       for (ssize_t i = 0; i < n && !stop_; ++i) {
         due += perByte;
         std::this_thread::sleep_until(due);
