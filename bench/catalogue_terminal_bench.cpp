@@ -1,14 +1,18 @@
 // What drawing on a real terminal adds to the catalogue commands that draw
 // as they work: the sort with its map (T) and the search with its counter
 // (R), each run headless and on the terminal backend over the same 20,000
-// records.
+// records, and the update (Alt M) with the tree lines scrolling through the
+// work area, over the same generated tree.
 //
 //   BM_SortHeadless/N, BM_SortTerminal/N      menu keys N D Enter, the map,
 //                                             the sort, the replacement, the wait
 //   BM_SearchHeadless/N, BM_SearchTerminal/N  FindMatchingRecords on an author
+//   BM_UpdateFloor/N                          the tree walked, 10 bytes of every file read
+//   BM_UpdateHeadless/N, BM_UpdateTerminal/N  Alt M, both questions answered O
 //
 // Targets: SortTerminal / SortHeadless at most 1.5; the search's counter
-// costs next to nothing (SearchTerminal / SearchHeadless reported).
+// costs next to nothing (SearchTerminal / SearchHeadless); UpdateTerminal /
+// UpdateFloor at most 2, as headless.
 //
 // The whole program runs on a pseudo-terminal of 80 x 25 that this program
 // opens for itself: it starts itself again as the child of the terminal,
@@ -34,8 +38,10 @@
 
 #include "bench/bench_catalogue.h"
 #include "catalogue/browser_state.h"
+#include "catalogue/commands.h"
 #include "catalogue/editor.h"
 #include "catalogue/record.h"
+#include "catalogue/scan.h"
 #include "catalogue/sort.h"
 #include "dos/dos.h"
 #include "screen/console/console.h"
@@ -43,6 +49,7 @@
 #include "screen/console/headless.h"
 #include "screen/console/terminal.h"
 #include "screen/settings.h"
+#include "screen/text.h"
 #include "screen/window.h"
 
 namespace fs = std::filesystem;
@@ -123,6 +130,12 @@ void Keys(bool terminal, const char* script) {
     Headless->KeyWords(words);
 }
 
+// The sort and the search work on the catalogue of drive D.
+void UseDriveD() {
+  AppSettings.StartFolder = "D:";
+  OpenWorkWindow();
+}
+
 void PutCatalogue(int n) {
   static std::map<int, std::string> made;
   auto it = made.find(n);
@@ -132,6 +145,7 @@ void PutCatalogue(int n) {
 
 void Sort(benchmark::State& state, bool terminal) {
   if (terminal ? !UseTerminal() : (UseHeadless(), false)) return state.SkipWithError("no terminal");
+  UseDriveD();
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -150,6 +164,7 @@ void Sort(benchmark::State& state, bool terminal) {
 
 void Search(benchmark::State& state, bool terminal) {
   if (terminal ? !UseTerminal() : (UseHeadless(), false)) return state.SkipWithError("no terminal");
+  UseDriveD();
   const int n = static_cast<int>(state.range(0));
   PutCatalogue(n);
   OpenBible bible;
@@ -164,16 +179,142 @@ void Search(benchmark::State& state, bool terminal) {
   dos::Close(bible.F);
 }
 
+// The update's tree: N HP48 files in N/20 folders (25 to a parent folder)
+// among N other files, as drive C with C:\HP48 the tree and C:\VORLANE the
+// program's folder; a catalogue of N records, half of them files of the tree,
+// half files that are gone.
+constexpr int kFilesPerFolder = 20, kSubfolders = 25;
+
+fs::path DriveC() { return Root() / "C"; }
+
+std::string Numbered(const char* format, int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, format, n);
+  return buf;
+}
+
+BibleRecord UpdateRecord(const std::string& name, const std::string& folder) {
+  BibleRecord r;
+  std::memset(&r, 0, sizeof r);
+  PadChar = 0;
+  SetFieldText(r.Name, PadRight(name, 12));
+  SetFieldText(r.Catalogue, PadRight(folder, 8));
+  SetFieldText(r.Author, std::string(8, '\0'));
+  SetFieldText(r.Rating, std::string(2, '\0'));
+  SetFieldText(r.Id, "NEW");
+  SetFieldText(r.State, PadRight("BIN", 4));
+  SetFieldText(r.Comment, std::string(192, '\0'));
+  return r;
+}
+
+const std::string& UpdateTree(int files) {
+  static std::map<int, std::string> made;
+  auto it = made.find(files);
+  if (it != made.end()) return it->second;
+  fs::remove_all(DriveC());
+  fs::create_directories(DriveC() / "VORLANE");
+  std::string object = "HPHP48-W\x9d-";
+  object.resize(200, 'x');
+  const std::string text(200, 't');
+  auto put = [](const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  std::string catalogue;
+  for (int f = 0; f < files / kFilesPerFolder; ++f) {
+    std::string sub = Numbered("S%03d", f);
+    fs::path dir = DriveC() / "HP48" / Numbered("D%02d", f / kSubfolders) / sub;
+    fs::create_directories(dir);
+    for (int k = 0; k < kFilesPerFolder; ++k) {
+      std::string hp = Numbered("P%03d.BIN", k);
+      put(dir / hp, object);
+      put(dir / Numbered("T%03d.TXT", k), text);
+      BibleRecord r = k % 2 == 0 ? UpdateRecord(hp, sub) : UpdateRecord(Numbered("G%05d.BIN", f * kFilesPerFolder + k), "GONE");
+      catalogue.append(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+  }
+  made.clear();
+  return made.emplace(files, std::move(catalogue)).first->second;
+}
+
+// The update works from C:\HP48 with its catalogue in C:\VORLANE; the sort
+// and the search go back to D: afterwards.
+void UseDriveC() {
+  setenv("VORLANE_DRIVE_C", DriveC().c_str(), 1);
+  dos::InitDrives();
+  AppSettings.StartFolder = "C:\\VORLANE";
+  AppSettings.CurrentFolder = "C:\\HP48";
+  OpenWorkWindow();
+}
+
+int FloorFiles = 0;
+void WalkFloor(const std::string& path) {
+  std::vector<std::string> folders;
+  dos::SearchRec rec;
+  for (int err = dos::FindFirst(JoinPath(path, "*.*"), dos::Directory, rec); err == dos::Ok; err = dos::FindNext(rec)) {
+    if (rec.Attr & dos::Directory) {
+      if (rec.Name[0] != '.') folders.push_back(rec.Name);
+      continue;
+    }
+    dos::File f;
+    if (dos::Open(f, JoinPath(path, rec.Name), dos::Mode::Read) != dos::Ok) continue;
+    uint8_t header[10];
+    uint32_t done = 0;
+    dos::Read(f, header, sizeof header, done);
+    dos::Close(f);
+    FloorFiles += header[0] == 'H';
+  }
+  for (const std::string& name : folders) WalkFloor(JoinPath(path, name));
+}
+
+void BM_UpdateFloor(benchmark::State& state) {
+  UseHeadless();
+  const int n = static_cast<int>(state.range(0));
+  UpdateTree(n);
+  UseDriveC();
+  for (auto _ : state) {
+    FloorFiles = 0;
+    WalkFloor("C:\\HP48");
+  }
+  if (FloorFiles != n) state.SkipWithError("wrong number of HP48 files");
+}
+
+void Update(benchmark::State& state, bool terminal) {
+  if (terminal ? !UseTerminal() : (UseHeadless(), false)) return state.SkipWithError("no terminal");
+  const int n = static_cast<int>(state.range(0));
+  const std::string& catalogue = UpdateTree(n);
+  UseDriveC();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::ofstream(DriveC() / "VORLANE" / "RU_Zedov", std::ios::binary | std::ios::trunc)
+        .write(catalogue.data(), static_cast<std::streamsize>(catalogue.size()));
+    console::FlushKeyboard();
+    Keys(terminal, "O O Enter");
+    state.ResumeTiming();
+    UpdateBible();
+  }
+  OpenBible bible;
+  if (!OpenCatalogue(bible) || bible.Count != n * 3 / 2) state.SkipWithError("wrong record count");
+  dos::Close(bible.F);
+}
+
+void BM_UpdateHeadless(benchmark::State& state) { Update(state, false); }
+void BM_UpdateTerminal(benchmark::State& state) { Update(state, true); }
+
 void BM_SortHeadless(benchmark::State& state) { Sort(state, false); }
 void BM_SearchHeadless(benchmark::State& state) { Search(state, false); }
 void BM_SortTerminal(benchmark::State& state) { Sort(state, true); }
 void BM_SearchTerminal(benchmark::State& state) { Search(state, true); }
 
 // Headless first: the terminal, once started, stays for the rest of the run.
+// The update's floor and its headless run right before the terminal one, so
+// that all three meet the same caches.
+BENCHMARK(BM_UpdateFloor)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_UpdateHeadless)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SortHeadless)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_SearchHeadless)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_SortTerminal)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_SearchTerminal)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_UpdateTerminal)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The child: the benchmarks, the report into the file the parent names.
 int RunOnTerminal(int argc, char** argv) {

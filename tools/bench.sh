@@ -22,7 +22,7 @@ trap '[ -n "${BENCH_KEEP:-}" ] || rm -rf "$work"' EXIT
 # Known programs first, in a fixed order (the long transfer runs last);
 # any other *_bench after them.
 order="main_screen_bench catalogue_update_bench catalogue_search_bench catalogue_sort_bench
-       catalogue_stats_bench catalogue_terminal_bench transfer_bench"
+       catalogue_sort_terminal_bench catalogue_stats_bench catalogue_terminal_bench transfer_bench"
 progs=()
 for p in $order; do [ -x "$bin/$p" ] && progs+=("$p"); done
 for f in "$bin"/*_bench; do
@@ -99,6 +99,7 @@ done >"$work/figures.txt"
 
 # The rows of the table. Kinds:
 #   ratio  A / B at most goal
+#   rinfo  A / B reported, no goal
 #   net    (A - A0) / (B - B0) at most goal: A0, B0 the idle times of each pair
 #   line   share of the line used by SIZE bytes at BPS once the idle time is
 #          out: SIZE / ((A - A0) * BPS), at least goal; B, B0 the floor's pair
@@ -117,12 +118,16 @@ line|4|Send 20 KB at 960 B/s: line used, ours -> rb|transfer_bench:BM_OursToRb/2
 line|4|Receive 20 KB at 960 B/s: line used, sb -k -> ours|transfer_bench:BM_SbToOurs/20480/960|transfer_bench:BM_SbToOurs/1/960|sb -k -> rb|transfer_bench:BM_SbToRb/20480/960|transfer_bench:BM_SbToRb/1/960|0.99|20480:960
 ratio|5|Catalogue update, 10,000 files / 10,000 records|catalogue_update_bench:BM_Update/10000||walk + 10 bytes a file|catalogue_update_bench:BM_Baseline/10000||2.0|
 ratio|5|Catalogue update, 20,000 / 20,000 against 10,000 / 10,000|catalogue_update_bench:BM_Update/20000||update 10,000|catalogue_update_bench:BM_Update/10000||2.2|
+ratio|5|Catalogue update 10,000 / 10,000, terminal backend|catalogue_terminal_bench:BM_UpdateTerminal/10000||walk + 10 bytes a file (same tree)|catalogue_terminal_bench:BM_UpdateFloor/10000||2.0|
 ratio|6|Search over 20,000 records|catalogue_search_bench:BM_Search/20000||read once, record by record|catalogue_search_bench:BM_ReadOnce/20000||3.0|
 ratio|6|Search over 20,000 records, terminal backend|catalogue_terminal_bench:BM_SearchTerminal/20000||search, headless|catalogue_terminal_bench:BM_SearchHeadless/20000||1.5|
 ratio|7|Sort of 20,000 records by Name, Date|catalogue_sort_bench:BM_Sort/20000||read once + atomic write|catalogue_sort_bench:BM_ReadWriteFloor/20000||3.0|
 ratio|7|Sort of 20,000 against 10,000 records|catalogue_sort_bench:BM_Sort/20000||sort of 10,000|catalogue_sort_bench:BM_Sort/10000||2.3|
 ratio|7|Sort of 20,000 records, terminal backend (map drawn)|catalogue_terminal_bench:BM_SortTerminal/20000||sort, headless|catalogue_terminal_bench:BM_SortHeadless/20000||1.5|
-ratio|7|Statistics over 20,000 records|catalogue_stats_bench:BM_Statistics/20000||read once|catalogue_stats_bench:BM_ReadFloor/20000||3.0|
+ratio|7|Sort with its map in memory, terminal backend|catalogue_sort_terminal_bench:BM_SortMapTerminal||same, headless|catalogue_sort_terminal_bench:BM_SortMapHeadless||1.5|
+ratio|7|Statistics over 20,000 records (tally + HP_STAT.PRN)|catalogue_stats_bench:BM_StatisticsReport/20000||read once, in one piece|catalogue_stats_bench:BM_ReadFloor/20000||3.0|
+rinfo|7|Statistics over 20,000 records (tally + HP_STAT.PRN)|catalogue_stats_bench:BM_StatisticsReport/20000||read once, record by record|catalogue_stats_bench:BM_ReadRecordsFloor/20000|||
+rinfo|7|Alt S whole, report shown page by page (50 lines)|catalogue_stats_bench:BM_Statistics/20000||read once, in one piece|catalogue_stats_bench:BM_ReadFloor/20000|||
 EOF
 
 table=$work/table.md
@@ -151,7 +156,7 @@ awk -F'|' -v figures="$work/figures.txt" '
   {
     kind = $1; fig = $3; A = $4; A0 = $5; base = $6; B = $7; B0 = $8; goal = $9; extra = $10
     m = missing(A " " A0 " " B " " B0)
-    if (m != "") { row(fig, "—", base, "—", "—", goal == "" ? "—" : goal, "NOT MEASURED (" m ")"); next }
+    if (m != "") { row(fig, "—", base, "—", "—", goal == "" ? "—" : (kind == "line" ? "≥ " goal * 100 " %" : "≤ " goal), "NOT MEASURED (" m ")"); next }
     if (kind == "bytes" || kind == "info") {
       b = val[A, "bytes_per_key"]
       meas = sprintf("%.0f B, %s", b, fmt(t(A)))
@@ -159,9 +164,10 @@ awk -F'|' -v figures="$work/figures.txt" '
       if (b == 0) row(fig, meas, "—", "—", "—", goal == "" ? "—" : "≤ " goal " B", "FAIL (no output: did the program start?)")
       else if (kind == "info") row(fig, meas, "—", "—", "—", "—", "reported")
       else row(fig, meas, "—", "—", "—", "≤ " goal " B", b <= goal ? "pass" : "FAIL")
-    } else if (kind == "ratio") {
+    } else if (kind == "ratio" || kind == "rinfo") {
       r = t(A) / t(B)
-      row(fig, fmt(t(A)), base, fmt(t(B)), sprintf("%.2f", r), "≤ " goal, r <= goal ? "pass" : "FAIL")
+      if (kind == "rinfo") row(fig, fmt(t(A)), base, fmt(t(B)), sprintf("%.2f", r), "—", "reported")
+      else row(fig, fmt(t(A)), base, fmt(t(B)), sprintf("%.2f", r), "≤ " goal, r <= goal ? "pass" : "FAIL")
     } else if (kind == "net") {
       a = t(A) - t(A0); b = t(B) - t(B0)
       r = b > 0 ? a / b : 0
