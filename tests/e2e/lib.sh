@@ -37,8 +37,9 @@ e2e_init() {
     WORK=
   done
   [ -n "$WORK" ] || { echo "FAIL: no temporary folder"; exit 1; }
+  E2E_ROOT=$WORK
   E2E_SOCK="vorlane-$E2E_NAME-$$"
-  E2E_CONF="$WORK/tmux.conf"
+  E2E_CONF="$E2E_ROOT/tmux.conf"
   printf 'set -g status off\nset -g default-terminal "xterm-256color"\nset -g escape-time 0\n' >"$E2E_CONF"
   E2E_PIDS=()
   trap e2e_cleanup EXIT
@@ -47,13 +48,26 @@ e2e_init() {
 
 tm() { tmux -L "$E2E_SOCK" -f "$E2E_CONF" "$@"; }
 
+# e2e_scenario FN ROWS FAMILY: runs one scenario function in a folder of its
+# own, on a fresh tmux server, at ROWS lines in a terminal of FAMILY.
+e2e_scenario() {
+  tm kill-server >/dev/null 2>&1 || true
+  E2E_ROWS=$2 E2E_FAMILY=$3
+  # S1, S2 ...: 8.3 names, so no alias changes while a scenario runs.
+  E2E_SCENARIOS=$((${E2E_SCENARIOS:-0} + 1))
+  WORK="$E2E_ROOT/S$E2E_SCENARIOS"
+  mkdir -p "$WORK"
+  echo "=== $1 on $2 lines, $3 terminal"
+  "$1"
+}
+
 e2e_cleanup() {
   local rc=$?
   tm kill-server >/dev/null 2>&1 || true
   local p
   for p in "${E2E_PIDS[@]}"; do kill "$p" >/dev/null 2>&1 || true; done
   for p in "${E2E_PIDS[@]}"; do wait "$p" >/dev/null 2>&1 || true; done
-  if [ -n "${E2E_KEEP:-}" ]; then echo "kept $WORK"; else rm -rf "$WORK"; fi
+  if [ -n "${E2E_KEEP:-}" ]; then echo "kept $E2E_ROOT"; else rm -rf "$E2E_ROOT"; fi
   exit "$rc"
 }
 

@@ -6,6 +6,5 @@ here=$(dirname "$0")
 source "$here/lib.sh"
 source "$here/scenario_main.sh"
 e2e_init browse "$@"
-E2E_ROWS=25 E2E_FAMILY=xterm
-scenario_main_screen
+e2e_scenario scenario_main_screen 25 xterm
 echo PASS

@@ -6,6 +6,5 @@ here=$(dirname "$0")
 source "$here/lib.sh"
 source "$here/scenario_catalogue.sh"
 e2e_init catalogue "$@"
-E2E_ROWS=25 E2E_FAMILY=xterm
-scenario_catalogue
+e2e_scenario scenario_catalogue 25 xterm
 echo PASS
