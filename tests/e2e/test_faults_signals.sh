@@ -86,11 +86,14 @@ has_text " Fichier ENVOI.BIN" || fail "the send did not keep waiting"
 # Keys end the waits one after the other until the send gives up; then
 # the main loop takes keys again.
 end=$((SECONDS + FAULT_WAIT))
+keys=0
 while has_text " Fichier ENVOI.BIN"; do
-  [ "$SECONDS" -ge "$end" ] && fail "the send never gave up"
+  [ "$SECONDS" -ge "$end" ] && fail "the send never gave up ($keys keys)"
   press Space
+  keys=$((keys + 1))
   sleep 0.3
 done
+echo "keys until the send gave up: $keys"
 press Escape
 wait_exit 0
 peer_stop
