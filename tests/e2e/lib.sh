@@ -240,6 +240,7 @@ e2e_start() {
     echo "mv $WORK/rc.tmp $WORK/rc"
     echo "sleep 600"
   } >"$WORK/run.sh"
+  tm kill-session -t main >/dev/null 2>&1 || true
   tm new-session -d -s main -x 80 -y "$E2E_ROWS" "bash $WORK/run.sh"
   wait_for "HP48 VORLANE"
 }
@@ -267,12 +268,15 @@ wait_file() {
 # listing, record N).
 bible() { python3 "$E2E_LIB_DIR/bible.py" "$@"; }
 
-# Saves the screen as docs/screens/NAME.txt when E2E_SCREENS names a folder
-# (the README's pictures are made so); otherwise does nothing.
+# Saves the screen as NAME.txt (NAME-50.txt on 50 lines) in the folder
+# E2E_SCREENS names, for the xterm family only; without E2E_SCREENS it does
+# nothing. The README's pictures (docs/screens) are made so.
 capture_screen() {
-  [ -n "${E2E_SCREENS:-}" ] || return 0
+  [ -n "${E2E_SCREENS:-}" ] && [ "$E2E_FAMILY" = xterm ] || return 0
+  local name=$1
+  [ "$E2E_ROWS" = 25 ] || name="$1-$E2E_ROWS"
   mkdir -p "$E2E_SCREENS"
-  tm capture-pane -p -t main >"$E2E_SCREENS/$1.txt"
+  tm capture-pane -p -t main >"$E2E_SCREENS/$name.txt"
 }
 
 # An lrzsz peer on one end of a pseudo-terminal pair, with the output-flush

@@ -142,6 +142,7 @@ $(bible records "$bible")"
     expect_at 34 13 "Modifier le formulaire"
     expect_at 34 23 "Envoyer le fichier sélectionné via RS232"
     expect_at 29 23 "Pg↑"
+    capture_screen editor-keys
     press Up
     sleep 0.3
     expect_at 46 11 "Pour se déplacer"
@@ -156,7 +157,7 @@ $(bible records "$bible")"
     expect_at 34 35 "Trier la bible suivant un critère"
     expect_at 29 39 "Pg↑"
     expect_at 34 39 "Envoyer le fichier sélectionné via RS232"
-    capture_screen editor-form-50
+    capture_screen editor-form
   fi
   shown_record "0001/0009" "RISK.OBJ    "
 

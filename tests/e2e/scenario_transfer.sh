@@ -33,7 +33,7 @@ answer_prompts() {
       local now
       now=$(work_area)
       if [ "$now" != "$pressed" ]; then
-        capture_screen transfer-receive
+        [ "$prompts" = 1 ] && capture_screen transfer-receive
         press Space
         prompts=$((prompts + 1))
         pressed=$now
