@@ -1,0 +1,206 @@
+// The transfer commands of the main screen: settings mapping, port opening
+// and closing, the marked files, the receive loop, with lrzsz at the other
+// end or a scripted peer.
+#include <termios.h>
+
+#include <gtest/gtest.h>
+
+#include "screen/settings.h"
+#include "screen/window.h"
+#include "transfer/commands.h"
+#include "transfer/packet.h"
+#include "transfer/session.h"
+#include "lrzsz_fixture.h"
+#include "transfer_fixture.h"
+
+namespace {
+
+void OpenWorkArea() {
+  ResetWindows();
+  OpenWindow(kWorkSlot, 27, 10, 79, 24, " T ", 0, 0x1F, 0x17);
+}
+
+void UseSettings(const char* port, const char* speed, const char* protocol, bool use1k) {
+  ResetAppSettings();
+  AppSettings.Port = port;
+  AppSettings.Speed = speed;
+  AppSettings.Protocol = protocol;
+  AppSettings.Use1KBlocks = use1k ? 1 : 0;
+}
+
+struct CommandTest : LrzszFixture {
+  void SetUp() override {
+    LrzszFixture::SetUp();
+    if (IsSkipped()) return;
+    ClosePort(1);  // the commands open it themselves
+    ResetTransferState();
+    OpenWorkArea();
+    MarkedCount = 0;
+  }
+};
+
+TEST_F(CommandTest, ThreeMarkedFilesInTwoFoldersGoAsOneYmodemBatch) {
+  dir.Write("A/F1.BIN", RandomBytes(3000, 5));
+  dir.Write("A/F2.BIN", "");
+  dir.Write("B/README", "no extension");
+  MarkedFiles[0] = {"T:\\A", "F1.BIN"};
+  MarkedFiles[1] = {"T:\\B", "README.   "};
+  MarkedFiles[2] = {"T:\\A", "F2.BIN"};
+  MarkedCount = 3;
+  UseSettings("COM1~", "9600~", "Y~mod", true);
+  LrzszPeer rb(pair->B, rcv, {"rb", "-y", "-u"}, 40);
+  KeyWatchdog dog(30000);
+  EXPECT_TRUE(SendMarkedFiles());
+  EXPECT_EQ(rb.Wait(10000), 0) << rb.Log();
+  EXPECT_FALSE(dog.Fired());
+  EXPECT_EQ(dir.Read("rcv/F1.BIN"), dir.Read("A/F1.BIN"));
+  EXPECT_EQ(dir.Read("rcv/README"), "no extension");
+  EXPECT_TRUE(dir.Exists("rcv/F2.BIN"));
+  EXPECT_EQ(dir.Read("rcv/F2.BIN"), "");
+  EXPECT_EQ(hc->Bells(), 1);
+  EXPECT_TRUE(LastTransferOk);
+  EXPECT_FALSE(PortIsOpen(1));
+  EXPECT_EQ(dos::CurrentFolder(), "T:\\A");
+  EXPECT_EQ(MarkedCount, 3);  // sending keeps the marks
+}
+
+TEST_F(CommandTest, XmodemFileWaitsForAKeyAfterItsSuccess) {
+  dir.Write("A/ONE.HP", "%%HP: T(3);");
+  MarkedFiles[0] = {"T:\\A", "ONE.HP"};
+  MarkedCount = 1;
+  UseSettings("COM1~", "9600~", "X~mod", false);
+  LrzszPeer rx(pair->B, rcv, {"rx", "ONE.HP"}, 30, 300);
+  hc->Keys("Space");
+  KeyWatchdog dog(20000);
+  EXPECT_TRUE(SendMarkedFiles());
+  EXPECT_EQ(rx.Wait(10000), 0) << rx.Log();
+  EXPECT_TRUE(PaddedCopy(dir.Read("rcv/ONE.HP"), "%%HP: T(3);"));
+  EXPECT_TRUE(console::KeyPressed());  // the key that ended the wait stays
+  EXPECT_EQ(hc->Bells(), 1);
+}
+
+TEST_F(CommandTest, ReceiveCommandTakesAYmodemBatchIntoTheCurrentFolder) {
+  dir.Write("src/P1.HP", RandomBytes(2000, 7));
+  dir.Write("src/P2.HP", RandomBytes(100, 8));
+  ASSERT_EQ(dos::ChangeFolder("T:\\RCV"), 0);
+  UseSettings("COM1~", "9600~", "Y~mod", false);
+  LrzszPeer sb(pair->B, dir.Path() + "/src", {"sb", "P1.HP", "P2.HP"}, 40);
+  hc->Keys("Space Space Space Space Space");
+  KeyWatchdog dog(30000);
+  EXPECT_TRUE(ReceiveCommand());
+  EXPECT_EQ(sb.Wait(10000), 0) << sb.Log();
+  EXPECT_EQ(dir.Read("rcv/P1.HP"), dir.Read("src/P1.HP"));
+  EXPECT_EQ(dir.Read("rcv/P2.HP"), dir.Read("src/P2.HP"));
+  EXPECT_EQ(TransferName, "");
+  EXPECT_EQ(hc->Bells(), 1);
+}
+
+TEST_F(CommandTest, ReceiveCommandXmodemUnderATypedName) {
+  dir.Write("src/OUT.BIN", RandomBytes(1500, 9));
+  ASSERT_EQ(dos::ChangeFolder("T:\\RCV"), 0);
+  UseSettings("COM1~", "9600~", "X~mod", false);
+  LrzszPeer sx(pair->B, dir.Path() + "/src", {"sx", "-k", "OUT.BIN"}, 30);
+  hc->Keys("TYPED.BIN Enter Space");
+  KeyWatchdog dog(20000);
+  EXPECT_TRUE(ReceiveCommand());
+  EXPECT_EQ(sx.Wait(10000), 0) << sx.Log();
+  EXPECT_TRUE(PaddedCopy(dir.Read("rcv/TYPED.BIN"), dir.Read("src/OUT.BIN")));
+  EXPECT_TRUE(LastTransferOk);
+}
+
+struct CommandScriptTest : TransferFixture {
+  void SetUp() override {
+    TransferFixture::SetUp();
+    ClosePort(1);
+    ResetTransferState();
+    OpenWorkArea();
+  }
+};
+
+TEST_F(CommandScriptTest, EmptyNameReceivesNothingButOpensClosesAndBeeps) {
+  UseSettings("COM1~", "9600~", "X~mod", false);
+  hc->Keys("Enter");
+  EXPECT_TRUE(ReceiveCommand());
+  EXPECT_EQ(hc->Bells(), 1);
+  EXPECT_FALSE(PortIsOpen(1));
+  EXPECT_EQ(line.ReadQuiet(100), "");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST_F(CommandScriptTest, PortThatDoesNotOpenShowsCode9AndNothingElse) {
+  struct Case {
+    const char* Port;
+  };
+  SetComDevice(2, dir.Path() + "/no-such-tty");
+  for (Case c : {Case{"COM2~"}, Case{"COM9~"}}) {
+    hc = &console::headless::Install(25);
+    OpenWorkArea();
+    ResetTransferState();
+    UseSettings(c.Port, "9600~", "Y~mod", false);
+    hc->Keys("Space");
+    EXPECT_FALSE(ReceiveCommand()) << c.Port;
+    EXPECT_EQ(hc->Bells(), 0);
+    EXPECT_TRUE(console::KeyPressed());  // the panel leaves its key
+  }
+}
+
+TEST_F(CommandScriptTest, XmodemOnCom2At2400AsksWithNak) {
+  PtyPeer com2;
+  SetComDevice(2, com2.SlavePath());
+  UseSettings("COM2~", "2400~", "X~mod", false);
+  speed_t speed = 0;
+  std::string start;
+  PeerThread p([&] {
+    start = com2.Read(1, 5000);
+    termios t{};
+    tcgetattr(com2.Master(), &t);
+    speed = cfgetospeed(&t);
+    com2.SendByte(0x04);
+    com2.Read(1, 2000);
+  });
+  hc->Keys("X.BIN Enter Space");
+  KeyWatchdog dog(5000);
+  EXPECT_TRUE(ReceiveCommand());
+  p.Join();
+  EXPECT_EQ(start, "\x15");
+  EXPECT_EQ(speed, static_cast<speed_t>(B2400));
+  EXPECT_EQ(TransferPort, 2);
+  EXPECT_EQ(TransferBaud, 2400);
+  EXPECT_TRUE(dir.Exists("X.BIN"));
+}
+
+TEST_F(CommandScriptTest, LastFileFailingMeansNoBatchEnd) {
+  dir.Write("GOOD.BIN", "good");
+  MarkedFiles[0] = {"T:", "GOOD.BIN"};
+  MarkedFiles[1] = {"T:", "MISSING.BIN"};
+  MarkedCount = 2;
+  UseSettings("COM1~", "9600~", "Y~mod", false);
+  int headers = 0;
+  PeerThread p([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    line.SendByte('C');
+    for (;;) {
+      peer::Packet k = peer::ReadPacket(line, 'C', 1000);
+      if (k.Head == peer::EOT) {
+        line.SendByte(peer::ACK);
+        continue;
+      }
+      if (!k.Complete) return;
+      if (k.Block == 0) {
+        ++headers;
+        line.SendByte(peer::ACK);
+        line.SendByte('C');
+      } else {
+        line.SendByte(peer::ACK);
+      }
+    }
+  });
+  KeyWatchdog dog(5000);
+  EXPECT_TRUE(SendMarkedFiles());
+  p.Join();
+  EXPECT_EQ(headers, 1);  // GOOD.BIN's header, and no batch end after MISSING.BIN
+  EXPECT_FALSE(LastTransferOk);
+  EXPECT_EQ(dos::CurrentFolder(), "T:\\");
+}
+
+}  // namespace
