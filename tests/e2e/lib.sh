@@ -221,9 +221,16 @@ e2e_sample_tree() {
 
 # e2e_start START_DIR [VAR=value ...]: runs the program in START_DIR in a
 # tmux window of 80 x E2E_ROWS, in the environment given (VORLANE_COM1 is
-# /nonexistent unless set). The terminal modes before and after and the exit
-# code are written into $WORK.
+# /nonexistent unless set), and waits for the main screen. The terminal
+# modes before and after and the exit code are written into $WORK.
 e2e_start() {
+  e2e_launch "$@"
+  wait_for "HP48 VORLANE"
+}
+
+# e2e_launch START_DIR [VAR=value ...]: the same without waiting for the
+# main screen (for a start that fails).
+e2e_launch() {
   local dir=$1
   shift
   local envs=("VORLANE_COM1=/nonexistent" "$@")
@@ -242,7 +249,6 @@ e2e_start() {
   } >"$WORK/run.sh"
   tm kill-session -t main >/dev/null 2>&1 || true
   tm new-session -d -s main -x 80 -y "$E2E_ROWS" "bash $WORK/run.sh"
-  wait_for "HP48 VORLANE"
 }
 
 # e2e_wait_exit [CODE]: the program ends (within E2E_WAIT seconds) with the

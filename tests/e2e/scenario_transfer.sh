@@ -2,7 +2,7 @@
 # program's COM1 is one end, the peer runs on the other): PgDn with YMODEM
 # from sb -k and with XMODEM from sx under a typed name, PgUp with XMODEM to
 # rx -c and with YMODEM to rb (three files marked in two folders), PgUp in the
-# catalogue browser, Esc. Every file is compared byte for byte.
+# catalogue browser, Alt X. Every file is compared byte for byte.
 # Sourced after lib.sh; runs at E2E_ROWS lines in the E2E_FAMILY terminal.
 
 # The last row of the work area that holds text, trailing blanks removed.
@@ -201,7 +201,7 @@ scenario_transfer() {
   wait_at 32 12 " HP Vorlane 1.0"
   press Right
 
-  step "Esc: exit code 0, the terminal as before"
-  press Escape
+  step "Alt X: exit code 0, the terminal as before"
+  press M-x
   e2e_wait_exit 0
 }
