@@ -11,7 +11,8 @@
 //   BM_SbToOurs/<size>/<bps>   `sb -k` to PgDn (ReceiveCommand)
 //
 // Each run is timed from the start of the first program to the end of the
-// last. Size 1 measures the fixed idle time of the pair (lrzsz's receiver
+// last; our side opens and closes the port inside that time, as the command
+// does. Size 1 measures the fixed idle time of the pair (lrzsz's receiver
 // waits a second before each 'C' and a second of silence after an EOT),
 // which the report takes out to give net rates. Every run checks the file
 // that arrived; a wrong one fails the benchmark instead of timing it.
@@ -414,18 +415,25 @@ void BM_SbToOurs(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(c.Size);
 }
 
-// Unpaced: 1 MiB and the 1-byte idle time, median of 3. Paced at 960 bytes/s:
+// Unpaced: 1 MiB, median of 5 (a busy machine shows in single runs), and
+// the 1-byte idle time, median of 3 (it hardly moves). Paced at 960 bytes/s:
 // 20 KB (20 packets of 1K) and the 1-byte idle time, once each.
-void Unpaced(benchmark::internal::Benchmark* b) {
-  b->Args({1 << 20, 0})->Args({1, 0})->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+void UnpacedBig(benchmark::internal::Benchmark* b) {
+  b->Args({1 << 20, 0})->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+void UnpacedTiny(benchmark::internal::Benchmark* b) {
+  b->Args({1, 0})->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 void Paced(benchmark::internal::Benchmark* b) {
   b->Args({20480, 960})->Args({1, 960})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_SbToRb)->Apply(Unpaced);
-BENCHMARK(BM_OursToRb)->Apply(Unpaced);
-BENCHMARK(BM_SbToOurs)->Apply(Unpaced);
+BENCHMARK(BM_SbToRb)->Apply(UnpacedBig);
+BENCHMARK(BM_SbToRb)->Apply(UnpacedTiny);
+BENCHMARK(BM_OursToRb)->Apply(UnpacedBig);
+BENCHMARK(BM_OursToRb)->Apply(UnpacedTiny);
+BENCHMARK(BM_SbToOurs)->Apply(UnpacedBig);
+BENCHMARK(BM_SbToOurs)->Apply(UnpacedTiny);
 BENCHMARK(BM_SbToRb)->Apply(Paced);
 BENCHMARK(BM_OursToRb)->Apply(Paced);
 BENCHMARK(BM_SbToOurs)->Apply(Paced);
