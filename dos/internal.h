@@ -28,6 +28,10 @@ bool ValidNewName(std::string_view name);
 // DOS wildcard match of an 8.3 name against the last component of a search.
 bool MatchPattern(std::string_view pattern, std::string_view dosName);
 bool HasWildcards(std::string_view name);
+// MapFolderNames, where a host name found in given keeps the DOS name it had
+// (when no entry took it first).
+std::vector<NameMapping> MapFolderNamesKeeping(const std::vector<std::string>& hostNames,
+                                               const std::unordered_map<std::string, std::string>& given);
 
 // --- Folder listings (listing.cpp) ---------------------------------------------
 struct Listed {

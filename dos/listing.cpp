@@ -101,8 +101,16 @@ int ListFolder(const std::string& hostDir, bool withStat, std::vector<Listed>& o
   std::vector<std::string> names;
   names.reserve(out.size());
   for (const Listed& l : out) names.push_back(l.HostName);
-  std::vector<NameMapping> map = MapFolderNames(names);
-  for (size_t i = 0; i < out.size(); ++i) out[i].DosName = map[i].DosName;
+  // The names handed out for this folder during the run; new entries take
+  // numbers not in use, so the aliases already seen stay as they were.
+  static std::unordered_map<std::string, std::unordered_map<std::string, std::string>> given;
+  std::unordered_map<std::string, std::string>& mine = given[hostDir];
+  std::vector<NameMapping> map = MapFolderNamesKeeping(names, mine);
+  mine.clear();
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i].DosName = map[i].DosName;
+    mine.emplace(map[i].HostName, map[i].DosName);
+  }
   return Ok;
 }
 

@@ -124,6 +124,13 @@ std::string NormalizeDosName(std::string_view name) {
 // already written in capitals keeps it. Every other name gets the smallest
 // free "~n" of its base.
 std::vector<NameMapping> MapFolderNames(const std::vector<std::string>& hostNames) {
+  return detail::MapFolderNamesKeeping(hostNames, {});
+}
+
+namespace detail {
+
+std::vector<NameMapping> MapFolderNamesKeeping(const std::vector<std::string>& hostNames,
+                                               const std::unordered_map<std::string, std::string>& given) {
   std::vector<std::string> names(hostNames);
   std::sort(names.begin(), names.end());
   std::vector<NameMapping> out(names.size());
@@ -134,11 +141,22 @@ std::vector<NameMapping> MapFolderNames(const std::vector<std::string>& hostName
     if (names[i] == "." || names[i] == "..") {
       out[i].DosName = names[i];
       used.insert(names[i]);
-    } else if (std::string cap = CapitalForm(names[i]); !cap.empty()) {
-      groups[cap].push_back(i);
     }
   }
+  // A name handed out earlier in the run keeps meaning the same entry, so
+  // a path the program holds (its start folder, a marked file) still leads
+  // there after other entries appear beside it.
+  for (size_t i = 0; i < names.size(); ++i) {
+    auto it = given.find(names[i]);
+    if (out[i].DosName.empty() && it != given.end() && used.insert(it->second).second)
+      out[i].DosName = it->second;
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!out[i].DosName.empty()) continue;
+    if (std::string cap = CapitalForm(names[i]); !cap.empty()) groups[cap].push_back(i);
+  }
   for (const auto& [cap, members] : groups) {
+    if (used.count(cap)) continue;
     for (size_t i : members) {
       if (members.size() == 1 || names[i] == cap) {
         out[i].DosName = cap;
@@ -167,7 +185,7 @@ std::vector<NameMapping> MapFolderNames(const std::vector<std::string>& hostName
   return out;
 }
 
-namespace detail {
+
 
 bool ValidNewName(std::string_view name) {
   if (name.size() > 255) return false;
