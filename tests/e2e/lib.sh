@@ -40,7 +40,13 @@ e2e_init() {
   E2E_ROOT=$WORK
   E2E_SOCK="vorlane-$E2E_NAME-$$"
   E2E_CONF="$E2E_ROOT/tmux.conf"
-  printf 'set -g status off\nset -g default-terminal "xterm-256color"\nset -g escape-time 0\n' >"$E2E_CONF"
+  # Every bell the program rings (its beeps, on a terminal without a
+  # speaker) adds a line to $E2E_ROOT/bells.
+  {
+    printf 'set -g status off\nset -g default-terminal "xterm-256color"\nset -g escape-time 0\n'
+    printf 'set -g monitor-bell on\nset -g bell-action any\n'
+    printf 'set-hook -g alert-bell "run-shell \\"echo bell >>%s/bells\\""\n' "$E2E_ROOT"
+  } >"$E2E_CONF"
   E2E_PIDS=()
   trap e2e_cleanup EXIT
   E2E_STEP="start"
@@ -263,6 +269,21 @@ e2e_wait_exit() {
     fail "sanitizer report: $(head -20 "$WORK/stderr")"
   fi
   return 0
+}
+
+# The number of bells rung so far.
+bells() {
+  if [ -e "$E2E_ROOT/bells" ]; then wc -l <"$E2E_ROOT/bells"; else echo 0; fi
+}
+bells_reach() { [ "$(bells)" -ge "$1" ]; }
+
+# expect_bells SINCE N: N bells rung since the count was SINCE, and no more
+# (bells close together may count as one: tmux joins them).
+expect_bells() {
+  local want=$(($1 + $2))
+  [ "$2" = 0 ] || poll bells_reach "$want" || fail "$(($(bells) - $1)) bells, expected $2"
+  sleep 0.4
+  [ "$(bells)" = "$want" ] || fail "$(($(bells) - $1)) bells, expected $2"
 }
 
 # A wait that gives up: fails after E2E_WAIT seconds with why.

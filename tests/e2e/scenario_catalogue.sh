@@ -32,7 +32,7 @@ shown_record() {
 }
 
 scenario_catalogue() {
-  local L=$E2E_ROWS
+  local L=$E2E_ROWS rung
   local start="$WORK/start" d="$WORK/d"
   mkdir -p "$start" "$d"
   e2e_sample_tree "$d/HP"
@@ -209,8 +209,18 @@ if new != want:
     sys.exit(1)
 PY
 
-  step "E, then Esc: nothing written, the stored values shown again"
+  step "E, a refused key, Esc; E, typing, Esc: nothing written, the stored values shown again"
   cp "$bible" "$WORK/bible.3"
+  # Left at the start of the field is refused with a beep.
+  press E
+  form_at 2 13 " Editer "
+  rung=$(bells)
+  press Left
+  expect_bells "$rung" 1
+  press Escape
+  form_at 30 13 " <ESC> Annuler "
+  press Escape
+  form_at 2 13 " Editer "
   press E
   form_at 2 13 " Editer "
   type_text XX
@@ -294,6 +304,7 @@ PY
   press n
   wait_at 31 14 " <1> Nom "
   capture_screen sort-menu
+  rung=$(bells)
   press Enter
   wait_for "Patientez : TRI en cours ..."
   expect_at 31 "$(form_row 2)" "Patientez : TRI en cours ..."
@@ -302,6 +313,7 @@ PY
   map=$(text_at 29 "$map_row" 10)
   [[ "$map" =~ ^[░▒▓█]{9}\ $ ]] || fail "the sort map row reads '$map'"
   capture_screen sort-done
+  expect_bells "$rung" 1
   local want_sorted="ENC1.G48
 ENC2.G48
 LISSA.OBJ

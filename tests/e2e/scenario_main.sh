@@ -180,13 +180,16 @@ scenario_main_screen() {
   wait_attr 3 4 47
   expect_attr 3 5 47
 
-  step "PgDn with a missing serial device: code 9, then the list goes on"
+  step "PgDn with a missing serial device: code 9, no beep, then the list goes on"
+  local rung
+  rung=$(bells)
   press PgDn
   wait_for "PORT COM non ouvrable"
   expect_at 29 "$H" " PORT COM non ouvrable"
   expect_at 28 "$((H - 1))" "┌─────── ERREUR ────────┐"
   press Right
   wait_gone "PORT COM non ouvrable"
+  expect_bells "$rung" 0
   press Down
   wait_attr 3 3 4F
 

@@ -79,6 +79,8 @@ scenario_transfer() {
   has_text "Protocol =" && fail "PgUp without marks started a transfer"
 
   step "PgDn, YMODEM: a batch of two files from sb -k"
+  local rung
+  rung=$(bells)
   press PgDn
   wait_for "Protocol = YMODEM"
   wait_for "PRET pour un fichier"
@@ -89,6 +91,7 @@ scenario_transfer() {
   [ "$E2E_PROMPTS" = 5 ] || fail "$E2E_PROMPTS key prompts for two files and the batch end, expected 5"
   e2e_peer_wait "$WORK/sb.log"
   wait_at 32 12 " HP Vorlane 1.0"
+  expect_bells "$rung" 1
   local f
   for f in P1.BIN P2.BIN; do
     local got
@@ -104,6 +107,7 @@ scenario_transfer() {
   wait_at 42 $((L / 2 - 1)) " Xmod "
   press Enter
   wait_at 28 7 " Transfert : COM1 9600 Xmodem"
+  rung=$(bells)
   press PgDn
   wait_for "Protocol = XMODEM"
   wait_for "Entrer le nom du fichier : "
@@ -118,6 +122,7 @@ scenario_transfer() {
   [ "$E2E_PROMPTS" = 1 ] || fail "$E2E_PROMPTS key prompts for one XMODEM file"
   e2e_peer_wait "$WORK/sx.log"
   wait_at 32 12 " HP Vorlane 1.0"
+  expect_bells "$rung" 1
   local x
   x=$(host_file "$d/HP" XFILE.BIN)
   [ -n "$x" ] || fail "XFILE.BIN not received: $(ls "$d/HP")"
@@ -128,6 +133,7 @@ scenario_transfer() {
   wait_at 28 4 " Chemin D:\\HP\\JEUX"
   press Down Down Enter
   wait_attr 3 4 74
+  rung=$(bells)
   press PgUp
   wait_for " Fichier RISK.OBJ"
   wait_for "XYMODEM : Attente du receveur"
@@ -140,6 +146,7 @@ scenario_transfer() {
   e2e_peer_wait "$WORK/rx.log"
   press Space
   wait_at 32 12 " HP Vorlane 1.0"
+  expect_bells "$rung" 1
   same_padded "$WORK/rx/RISK.RX" "$d/HP/JEUX/Risk.obj"
   # The marks stay after sending.
   wait_attr 3 4 74
@@ -161,6 +168,7 @@ scenario_transfer() {
   # R scrolls ROUND to the first row; Enter marks it.
   press R Enter
   wait_attr 3 2 74
+  rung=$(bells)
   press PgUp
   wait_for " Fichier RISK.OBJ"
   wait_for "Paquets : (1x1Ko) + (1x128o)"
@@ -168,6 +176,8 @@ scenario_transfer() {
   e2e_peer_wait "$WORK/rb.log"
   # The batch end shows only for a moment: then the credits come back.
   wait_at 32 12 " HP Vorlane 1.0"
+  # Three files, one beep at the end.
+  expect_bells "$rung" 1
   cmp -s "$WORK/rb/RISK.OBJ" "$d/HP/JEUX/Risk.obj" || fail "RISK.OBJ received by rb differs: $(ls -l "$WORK/rb")"
   cmp -s "$WORK/rb/SUMR.OBJ" "$d/HP/JEUX/Sumr.obj" || fail "SUMR.OBJ received by rb differs: $(ls -l "$WORK/rb")"
   cmp -s "$WORK/rb/ROUND" "$d/HP/UTIL/ROUND" || fail "ROUND received by rb differs: $(ls -l "$WORK/rb")"
@@ -186,6 +196,7 @@ scenario_transfer() {
   wait_at 32 12 " HP Vorlane 1.0"
   press M-r
   wait_at 38 "$((L == 25 ? 11 : 12))" "RISK.OBJ    "
+  rung=$(bells)
   press PgUp
   wait_for "Protocol = YMODEM"
   wait_for " Fichier RISK.OBJ"
@@ -194,6 +205,7 @@ scenario_transfer() {
   wait_for "-> Batch transfert complet !"
   wait_for " Une touche pour continuer ..."
   e2e_peer_wait "$WORK/rb2.log"
+  expect_bells "$rung" 1
   cmp -s "$WORK/rb2/RISK.OBJ" "$d/HP/JEUX/Risk.obj" || fail "the catalogue entry received by rb differs: $(ls -l "$WORK/rb2")"
   press Space
   wait_at 38 "$((L == 25 ? 11 : 12))" "RISK.OBJ    "
