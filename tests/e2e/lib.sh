@@ -131,12 +131,9 @@ wait_at() {
     fail "row $2 column $1: expected '$3', got '$(text_at "$1" "$2" "${#3}")'"
 }
 
-# expect_at X Y TEXT: the same, now, without waiting.
-expect_at() {
-  local got
-  got=$(text_at "$1" "$2" "${#3}")
-  [ "$got" = "$3" ] || fail "row $2 column $1: expected '$3', got '$got'"
-}
+# expect_at X Y TEXT: the same, for a text drawn with one already waited
+# for (it still waits: tmux may have taken only part of a redraw so far).
+expect_at() { wait_at "$@"; }
 
 # The PC text attribute (two hex digits, background first) of the cell at
 # column x, row y, worked back from the terminal colours tmux holds for it.
@@ -144,16 +141,11 @@ attr_at() {
   tm capture-pane -e -p -N -t main | python3 "$E2E_LIB_DIR/cell_attr.py" "$1" "$2"
 }
 
-expect_attr() {
-  local got
-  got=$(attr_at "$1" "$2")
-  [ "$got" = "$3" ] || fail "attribute at column $1 row $2: expected $3, got $got"
-}
-
 wait_attr() {
   poll attr_is "$1" "$2" "$3" ||
     fail "attribute at column $1 row $2: expected $3, got $(attr_at "$1" "$2")"
 }
+expect_attr() { wait_attr "$@"; }
 
 # The bytes a key sends on a Linux console.
 linux_key_hex() {

@@ -261,6 +261,20 @@ PY
   shown_record "0003/0009" "LISSA.OBJ   "
   form_at 2 13 " Editer "
 
+  step "I, space bar: the listing of the search result"
+  press I
+  form_at 14 13 " <  > LA RECHERCHE "
+  press Space
+  form_at 14 14 " fichier n°0004 = "
+  form_at 32 14 "MATH.OBJ    "
+  bible listing "$bible" >"$WORK/all.want"
+  head -c $((4 * 79)) "$WORK/all.want" >"$WORK/hits.want"
+  cmp -s "$start/HP_LISTE.PRN" "$WORK/hits.want" ||
+    fail "HP_LISTE.PRN of the search differs:
+$(diff <(cat -A "$start/HP_LISTE.PRN") <(cat -A "$WORK/hits.want") | head -20)"
+  press Right
+  shown_record "0003/0009" "LISSA.OBJ   "
+
   step "R: a search on the author finds the edited record"
   press R
   form_at 6 13 " <ESC> FIN DE SAISIE "
