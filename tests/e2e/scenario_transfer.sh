@@ -140,7 +140,9 @@ scenario_transfer() {
   wait_for "Paquets : (1x1Ko) + (1x128o)"
   sleep 0.3
   e2e_peer "$WORK/rx" "$WORK/rx.log" 90 rx -c RISK.RX
-  wait_for " -> Transfert complet !"
+  # rx asks again 14 s later if its first 'C' came before the sender's
+  # flush of the line.
+  E2E_WAIT=40 wait_for " -> Transfert complet !"
   wait_for " Une touche pour continuer ..."
   capture_screen transfer-send-end
   e2e_peer_wait "$WORK/rx.log"
