@@ -13,6 +13,12 @@
 #   E2E_ROWS    terminal rows (25 or 50), 25 by default
 #   E2E_FAMILY  xterm (TERM=xterm-256color, keys as tmux sends them) or
 #               linux (TERM=linux, keys sent as the Linux console's bytes)
+# (e2e_scenario FN ROWS FAMILY sets both and gives the scenario its folder.)
+#
+# From the environment:
+#   E2E_WAIT     the bound of every wait, in seconds (15)
+#   E2E_KEEP     keep the temporary folder (its name is printed at the end)
+#   E2E_SCREENS  a folder: the scenarios' screen captures are written there
 
 set -euo pipefail
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
@@ -298,34 +304,20 @@ capture_screen() {
   tm capture-pane -p -t main >"$E2E_SCREENS/$name.txt"
 }
 
-# An lrzsz peer on one end of a pseudo-terminal pair, with the output-flush
-# shim that keeps lrzsz from throwing away its own final ACK on a pty.
+# The output-flush shim preloaded into the lrzsz peers (the one of the unit
+# tests, tests/support/lrzsz_noflush.c): on a pty lrzsz would otherwise throw
+# away its own final ACK at exit.
 e2e_noflush_shim() {
-  local so="$WORK/noflush.so" c="$SRC/tests/support/lrzsz_noflush.c"
-  if [ ! -e "$so" ]; then
-    if [ ! -e "$c" ]; then
-      c="$WORK/noflush.c"
-      cat >"$c" <<'C'
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <termios.h>
-int tcflush(int fd, int queue) {
-  typedef int (*flush_fn)(int, int);
-  static flush_fn next;
-  if (!next) next = (flush_fn)dlsym(RTLD_NEXT, "tcflush");
-  if (queue == TCOFLUSH) return 0;
-  return next(fd, queue == TCIOFLUSH ? TCIFLUSH : queue);
-}
-C
-    fi
-    cc -shared -fPIC -O2 -o "$so" "$c" -ldl || fail "cannot build the lrzsz shim"
-  fi
-  echo "$so"
+  E2E_SHIM="$E2E_ROOT/noflush.so"
+  [ -e "$E2E_SHIM" ] && return 0
+  cc -shared -fPIC -O2 -o "$E2E_SHIM" "$SRC/tests/support/lrzsz_noflush.c" -ldl ||
+    fail "cannot build the lrzsz shim from tests/support/lrzsz_noflush.c"
 }
 
 # e2e_ptypair DIR: a socat pseudo-terminal pair DIR/a (the program's side)
 # and DIR/b (the peer's side), stopped at exit.
 e2e_ptypair() {
+  e2e_noflush_shim
   mkdir -p "$1"
   timeout 280 socat pty,raw,echo=0,link="$1/a" pty,raw,echo=0,link="$1/b" 2>"$1/socat.log" &
   E2E_PIDS+=($!)
@@ -333,14 +325,12 @@ e2e_ptypair() {
 }
 
 # e2e_peer DIR LOG SECONDS CMD...: runs an lrzsz command in DIR on the
-# peer's end of the pair (stdin and stdout), bounded by SECONDS; its pid is
-# in E2E_PEER.
+# peer's end of the pair made by e2e_ptypair (stdin and stdout), with the
+# shim, bounded by SECONDS; its pid is in E2E_PEER.
 e2e_peer() {
   local dir=$1 log=$2 secs=$3
   shift 3
-  local shim
-  shim=$(e2e_noflush_shim)
-  (cd "$dir" && LD_PRELOAD="$shim" exec timeout "$secs" "$@" <"$E2E_PTY/b" >"$E2E_PTY/b" 2>"$log") &
+  (cd "$dir" && LD_PRELOAD="$E2E_SHIM" exec timeout "$secs" "$@" <"$E2E_PTY/b" >"$E2E_PTY/b" 2>"$log") &
   E2E_PEER=$!
   E2E_PIDS+=("$E2E_PEER")
 }
