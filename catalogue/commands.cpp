@@ -1,2 +1,0 @@
-#include "catalogue/commands.h"
-
