@@ -55,6 +55,10 @@ e2e_init() {
   } >"$E2E_CONF"
   E2E_PIDS=()
   trap e2e_cleanup EXIT
+  # Stopped by ctest's timeout or by hand: still kill the server and peers.
+  trap 'exit 143' TERM
+  trap 'exit 130' INT
+  trap 'exit 129' HUP
   E2E_STEP="start"
 }
 
@@ -76,6 +80,7 @@ e2e_scenario() {
 e2e_cleanup() {
   local rc=$?
   tm kill-server >/dev/null 2>&1 || true
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_SOCK"
   local p
   for p in "${E2E_PIDS[@]}"; do kill "$p" >/dev/null 2>&1 || true; done
   for p in "${E2E_PIDS[@]}"; do wait "$p" >/dev/null 2>&1 || true; done
