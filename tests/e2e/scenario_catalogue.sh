@@ -389,6 +389,30 @@ $(diff <(cat -A "$start/HP_LISTE.PRN") <(cat -A "$WORK/liste.want") | head -20)"
   wait_at 32 12 " HP Vorlane 1.0"
   press Right
 
+  step "Alt M after a file moved: appended again, its old record listed missing"
+  # SUMR.OBJ moves from JEUX to MATH; TEA49.LIB, whose record was deleted,
+  # comes back as well. After the sort SUMR.OBJ is record 7.
+  mv "$d/HP/JEUX/Sumr.obj" "$d/HP/MATH/Sumr.obj"
+  cp "$bible" "$WORK/bible.4"
+  press M-m
+  wait_line_at 28 "├──JEUX                   1        1 Ko"
+  wait_line_at 28 "├──MATH                   3        2 Ko"
+  press O
+  wait_line_at 28 "  -> Nb de fichiers ds la Bible : 8"
+  wait_line_at 28 "  -> Ajout de 2 fichiers"
+  press O
+  wait_line_at 28 "  -> Fichiers non retrouvés sur DISQUE :"
+  wait_line_at 28 "     fiche n°   7 = SUMR.OBJ     ds JEUX    "
+  wait_line_at 28 "  -> 10 fichiers dans la Bible."
+  capture_screen catalogue-missing
+  [ "$(stat -c %s "$bible")" = $((10 * 244)) ] || fail "RU_Zedov has $(stat -c %s "$bible") bytes, not 10 x 244"
+  cmp -s -n $((8 * 244)) "$bible" "$WORK/bible.4" || fail "the update changed records it held"
+  bible records "$bible" >"$WORK/records.all"
+  [ "$(sed -n 9,10p "$WORK/records.all")" = "SUMR.OBJ|MATH|||NEW|BIN|18
+TEA49.LIB|UTIL|||LIB|BIN|772" ] || fail "records appended: $(sed -n 9,10p "$WORK/records.all")"
+  press Right
+  wait_at 28 3 "   10 fichiers dans la Bible"
+
   step "Alt S: the report page by page, HP_STAT.PRN"
   rm -f "$start/HP_STAT.PRN"
   press M-s
@@ -397,8 +421,8 @@ $(diff <(cat -A "$start/HP_LISTE.PRN") <(cat -A "$WORK/liste.want") | head -20)"
   capture_screen statistics
   local stat="$start/HP_STAT.PRN"
   grep -q "^   1\. ZEDOV    avec  1 objets(    18c)"$'\r'"\$" "$stat" || fail "HP_STAT.PRN has no ranking line for ZEDOV"
-  grep -q "^      Nombre de librairies :    1  soit 12\.5 %"$'\r'"\$" "$stat" || fail "HP_STAT.PRN: library count"
-  grep -q "^  0   0   2   0   0   0   2   0   0   0   0   4 "$'\r'"\$" "$stat" || fail "HP_STAT.PRN: calendar counts"
+  grep -q "^      Nombre de librairies :    2  soit 20\.0 %"$'\r'"\$" "$stat" || fail "HP_STAT.PRN: library count"
+  grep -q "^  0   0   2   0   0   0   3   0   0   0   0   5 "$'\r'"\$" "$stat" || fail "HP_STAT.PRN: calendar counts"
   [ "$(tail -c 2 "$stat" | od -An -c | tr -d ' ')" != '\r\n' ] || fail "HP_STAT.PRN ends with CR LF"
   [ "$(head -c 2 "$stat" | od -An -tx1 | tr -d ' ')" = 0d0a ] || fail "HP_STAT.PRN does not begin with an empty line"
   local H=$((L - 12)) page=() pages=0 y ok
