@@ -6,9 +6,11 @@
 // copies as fast as it can; paced, it lets one byte through every 1/bps
 // second in each direction, as a 9600-baud 8N1 line (960 bytes/s) does.
 //
-//   BM_OursToRb/<size>/<bps>   PgUp (SendMarkedFiles) of one file to `rb -y`
-//   BM_SbToRb/<size>/<bps>     `sb -k` to `rb -y`: the floor
-//   BM_SbToOurs/<size>/<bps>   `sb -k` to PgDn (ReceiveCommand)
+// BM_Ymodem1K/<size>/<bps> runs, in each round, three pairs one after the
+// other and reports each one's time as a counter (seconds):
+//   sb_rb     `sb -k` to `rb -y`: the floor
+//   ours_rb   PgUp (SendMarkedFiles) of the file to `rb -y`
+//   sb_ours   `sb -k` to PgDn (ReceiveCommand)
 //
 // Each run is timed from the start of the first program to the end of the
 // last; our side opens and closes the port inside that time, as the command
@@ -339,104 +341,96 @@ bool Arrived(const fs::path& folder, int64_t size) {
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-struct Case {
-  int64_t Size;
-  double Bps;
+// One transfer: its time, or why it failed.
+struct Outcome {
+  double Seconds = 0;
+  std::string Failure;
 };
-Case CaseOf(const benchmark::State& state) { return {state.range(0), static_cast<double>(state.range(1))}; }
 
-void BM_OursToRb(benchmark::State& state) {
+Outcome OursToRb(int64_t size, double bps) {
+  Folders f = Prepare(size);
+  Line line(bps);
+  if (!line.Ready()) return {0, "no pseudo-terminals"};
+  UsePort(line);
+  MarkedFiles[0] = {"T:\\SND", FileName(size)};
+  MarkedCount = 1;
+  Watchdog dog(*Console);
+  auto t0 = Clock::now();
+  Peer rb(line.B(), f.Rcv, {"rb", "-y"});
+  bool ran = SendMarkedFiles();
+  int status = rb.Wait();
+  auto t1 = Clock::now();
+  if (!ran || !LastTransferOk || status != 0 || !Arrived(f.Rcv, size))
+    return {0, "our send failed, rb exit " + std::to_string(status)};
+  return {Seconds(t0, t1), {}};
+}
+
+Outcome SbToRb(int64_t size, double bps) {
+  Folders f = Prepare(size);
+  Line line(bps);
+  if (!line.Ready()) return {0, "no pseudo-terminals"};
+  auto t0 = Clock::now();
+  Peer rb(line.B(), f.Rcv, {"rb", "-y"});
+  Peer sb(line.A(), f.Snd, {"sb", "-k", FileName(size)});
+  int sent = sb.Wait();
+  int received = rb.Wait();
+  auto t1 = Clock::now();
+  if (sent != 0 || received != 0 || !Arrived(f.Rcv, size))
+    return {0, "lrzsz pair failed: sb " + std::to_string(sent) + ", rb " + std::to_string(received)};
+  return {Seconds(t0, t1), {}};
+}
+
+Outcome SbToOurs(int64_t size, double bps) {
+  Folders f = Prepare(size);
+  Line line(bps);
+  if (!line.Ready()) return {0, "no pseudo-terminals"};
+  UsePort(line);
+  if (dos::ChangeFolder("T:\\RCV") != dos::Ok) return {0, "no receiving folder"};
+  // One key before the file's header, one after it, one before the end of
+  // the batch: the receiver asks for each.
+  Console->Keys("Space Space Space");
+  Watchdog dog(*Console);
+  auto t0 = Clock::now();
+  Peer sb(line.B(), f.Snd, {"sb", "-k", FileName(size)});
+  bool ran = ReceiveCommand();
+  int status = sb.Wait();
+  auto t1 = Clock::now();
+  console::FlushKeyboard();
+  while (Console->KeysLeft() > 0) console::ReadKey();
+  if (!ran || status != 0 || !Arrived(f.Rcv, size)) return {0, "our receive failed, sb exit " + std::to_string(status)};
+  return {Seconds(t0, t1), {}};
+}
+
+// One round: the three pairs back to back over fresh lines, so that a busy
+// moment of the machine falls on all of them alike. Each pair's time is a
+// counter in seconds (sb_rb, ours_rb, sb_ours); repetitions give medians.
+void BM_Ymodem1K(benchmark::State& state) {
   if (!PeersAvailable()) return state.SkipWithError("lrzsz or timeout missing");
-  Case c = CaseOf(state);
+  const int64_t size = state.range(0);
+  const auto bps = static_cast<double>(state.range(1));
+  double floor = 0, send = 0, receive = 0;
   for (auto _ : state) {
-    Folders f = Prepare(c.Size);
-    Line line(c.Bps);
-    if (!line.Ready()) return state.SkipWithError("no pseudo-terminals");
-    UsePort(line);
-    MarkedFiles[0] = {"T:\\SND", FileName(c.Size)};
-    MarkedCount = 1;
-    Watchdog dog(*Console);
-    auto t0 = Clock::now();
-    Peer rb(line.B(), f.Rcv, {"rb", "-y"});
-    bool ran = SendMarkedFiles();
-    int status = rb.Wait();
-    auto t1 = Clock::now();
-    state.SetIterationTime(Seconds(t0, t1));
-    if (!ran || !LastTransferOk || status != 0 || !Arrived(f.Rcv, c.Size))
-      return state.SkipWithError(("send failed, rb exit " + std::to_string(status)).c_str());
+    Outcome a = SbToRb(size, bps);
+    Outcome b = a.Failure.empty() ? OursToRb(size, bps) : a;
+    Outcome c = b.Failure.empty() ? SbToOurs(size, bps) : b;
+    if (!c.Failure.empty()) return state.SkipWithError(c.Failure.c_str());
+    state.SetIterationTime(a.Seconds + b.Seconds + c.Seconds);
+    floor += a.Seconds;
+    send += b.Seconds;
+    receive += c.Seconds;
   }
-  state.counters["bytes"] = static_cast<double>(c.Size);
+  using C = benchmark::Counter;
+  state.counters["sb_rb"] = C(floor, C::kAvgIterations);
+  state.counters["ours_rb"] = C(send, C::kAvgIterations);
+  state.counters["sb_ours"] = C(receive, C::kAvgIterations);
 }
 
-void BM_SbToRb(benchmark::State& state) {
-  if (!PeersAvailable()) return state.SkipWithError("lrzsz or timeout missing");
-  Case c = CaseOf(state);
-  for (auto _ : state) {
-    Folders f = Prepare(c.Size);
-    Line line(c.Bps);
-    if (!line.Ready()) return state.SkipWithError("no pseudo-terminals");
-    auto t0 = Clock::now();
-    Peer rb(line.B(), f.Rcv, {"rb", "-y"});
-    Peer sb(line.A(), f.Snd, {"sb", "-k", FileName(c.Size)});
-    int sent = sb.Wait();
-    int received = rb.Wait();
-    auto t1 = Clock::now();
-    state.SetIterationTime(Seconds(t0, t1));
-    if (sent != 0 || received != 0 || !Arrived(f.Rcv, c.Size))
-      return state.SkipWithError(("lrzsz pair failed: sb " + std::to_string(sent) + ", rb " + std::to_string(received)).c_str());
-  }
-  state.counters["bytes"] = static_cast<double>(c.Size);
-}
-
-void BM_SbToOurs(benchmark::State& state) {
-  if (!PeersAvailable()) return state.SkipWithError("lrzsz or timeout missing");
-  Case c = CaseOf(state);
-  for (auto _ : state) {
-    Folders f = Prepare(c.Size);
-    Line line(c.Bps);
-    if (!line.Ready()) return state.SkipWithError("no pseudo-terminals");
-    UsePort(line);
-    if (dos::ChangeFolder("T:\\RCV") != dos::Ok) return state.SkipWithError("no receiving folder");
-    // One key before the file's header, one after it, one before the end
-    // of the batch: the receiver asks for each.
-    Console->Keys("Space Space Space");
-    Watchdog dog(*Console);
-    auto t0 = Clock::now();
-    Peer sb(line.B(), f.Snd, {"sb", "-k", FileName(c.Size)});
-    bool ran = ReceiveCommand();
-    int status = sb.Wait();
-    auto t1 = Clock::now();
-    state.SetIterationTime(Seconds(t0, t1));
-    console::FlushKeyboard();
-    while (Console->KeysLeft() > 0) console::ReadKey();
-    if (!ran || status != 0 || !Arrived(f.Rcv, c.Size))
-      return state.SkipWithError(("receive failed, sb exit " + std::to_string(status)).c_str());
-  }
-  state.counters["bytes"] = static_cast<double>(c.Size);
-}
-
-// Unpaced: 1 MiB, median of 5 (a busy machine shows in single runs), and
-// the 1-byte idle time, median of 3 (it hardly moves). Paced at 960 bytes/s:
-// 20 KB (20 packets of 1K) and the 1-byte idle time, once each.
-void UnpacedBig(benchmark::internal::Benchmark* b) {
-  b->Args({1 << 20, 0})->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-}
-void UnpacedTiny(benchmark::internal::Benchmark* b) {
-  b->Args({1, 0})->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-}
-void Paced(benchmark::internal::Benchmark* b) {
-  b->Args({20480, 960})->Args({1, 960})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_SbToRb)->Apply(UnpacedBig);
-BENCHMARK(BM_SbToRb)->Apply(UnpacedTiny);
-BENCHMARK(BM_OursToRb)->Apply(UnpacedBig);
-BENCHMARK(BM_OursToRb)->Apply(UnpacedTiny);
-BENCHMARK(BM_SbToOurs)->Apply(UnpacedBig);
-BENCHMARK(BM_SbToOurs)->Apply(UnpacedTiny);
-BENCHMARK(BM_SbToRb)->Apply(Paced);
-BENCHMARK(BM_OursToRb)->Apply(Paced);
-BENCHMARK(BM_SbToOurs)->Apply(Paced);
+// Unpaced: 1 MiB, median of 5 rounds, and the 1-byte idle time, median of 3
+// (it hardly moves). Paced at 960 bytes/s: 20 KB (20 packets of 1K) and the
+// 1-byte idle time, one round each.
+BENCHMARK(BM_Ymodem1K)->Args({1 << 20, 0})->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ymodem1K)->Args({1, 0})->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ymodem1K)->Args({20480, 960})->Args({1, 960})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #
 # Generated data goes to a temporary folder (TMPDIR for the benchmarks),
 # removed at the end. Each benchmark program is bounded by `timeout`.
+# BENCH_ONLY=REGEX runs only the matching programs; BENCH_KEEP=1 keeps the
+# results folder; BENCH_FROM=DIR tabulates a kept folder without running.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
@@ -39,8 +41,14 @@ if [ -n "${BENCH_ONLY:-}" ]; then
   progs=("${kept[@]}")
 fi
 
+# BENCH_FROM=DIR makes the table from the results a kept run left in DIR
+# (BENCH_KEEP=1 keeps them) instead of running anything.
 status=0
 for p in "${progs[@]}"; do
+  if [ -n "${BENCH_FROM:-}" ]; then
+    cp "$BENCH_FROM/$p.json" "$work/" 2>/dev/null
+    continue
+  fi
   start=$(date +%s)
   printf '%-28s ' "$p"
   mkdir -p "$work/t"
@@ -110,12 +118,12 @@ cat >"$work/rows.txt" <<'EOF'
 bytes|3|Down in a 512-entry folder: bytes per key (2 rows)|main_screen_bench:BM_Down|||||400|
 info|3|End in a 512-entry folder: bytes, time per key|main_screen_bench:BM_End||||||
 info|3|First-letter jump (M): bytes, time per key|main_screen_bench:BM_FirstLetter||||||
-ratio|4|Send 1 MiB, YMODEM-1K, wall: ours -> rb|transfer_bench:BM_OursToRb/1048576/0||sb -k -> rb|transfer_bench:BM_SbToRb/1048576/0||1.0|
-net|4|Send 1 MiB, net of idle time: ours -> rb|transfer_bench:BM_OursToRb/1048576/0|transfer_bench:BM_OursToRb/1/0|sb -k -> rb|transfer_bench:BM_SbToRb/1048576/0|transfer_bench:BM_SbToRb/1/0|1.0|
-ratio|4|Receive 1 MiB, YMODEM-1K, wall: sb -k -> ours|transfer_bench:BM_SbToOurs/1048576/0||sb -k -> rb|transfer_bench:BM_SbToRb/1048576/0||1.0|
-net|4|Receive 1 MiB, net of idle time: sb -k -> ours|transfer_bench:BM_SbToOurs/1048576/0|transfer_bench:BM_SbToOurs/1/0|sb -k -> rb|transfer_bench:BM_SbToRb/1048576/0|transfer_bench:BM_SbToRb/1/0|1.0|
-line|4|Send 20 KB at 960 B/s: line used, ours -> rb|transfer_bench:BM_OursToRb/20480/960|transfer_bench:BM_OursToRb/1/960|sb -k -> rb|transfer_bench:BM_SbToRb/20480/960|transfer_bench:BM_SbToRb/1/960|0.99|20480:960
-line|4|Receive 20 KB at 960 B/s: line used, sb -k -> ours|transfer_bench:BM_SbToOurs/20480/960|transfer_bench:BM_SbToOurs/1/960|sb -k -> rb|transfer_bench:BM_SbToRb/20480/960|transfer_bench:BM_SbToRb/1/960|0.99|20480:960
+ratio|4|Send 1 MiB, YMODEM-1K, wall: ours -> rb|transfer_bench:BM_Ymodem1K/1048576/0@ours_rb||sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb||1.0|
+net|4|Send 1 MiB, net of idle time: ours -> rb|transfer_bench:BM_Ymodem1K/1048576/0@ours_rb|transfer_bench:BM_Ymodem1K/1/0@ours_rb|sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb|transfer_bench:BM_Ymodem1K/1/0@sb_rb|1.0|
+ratio|4|Receive 1 MiB, YMODEM-1K, wall: sb -k -> ours|transfer_bench:BM_Ymodem1K/1048576/0@sb_ours||sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb||1.0|
+net|4|Receive 1 MiB, net of idle time: sb -k -> ours|transfer_bench:BM_Ymodem1K/1048576/0@sb_ours|transfer_bench:BM_Ymodem1K/1/0@sb_ours|sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb|transfer_bench:BM_Ymodem1K/1/0@sb_rb|1.0|
+line|4|Send 20 KB at 960 B/s: line used, ours -> rb|transfer_bench:BM_Ymodem1K/20480/960@ours_rb|transfer_bench:BM_Ymodem1K/1/960@ours_rb|sb -k -> rb|transfer_bench:BM_Ymodem1K/20480/960@sb_rb|transfer_bench:BM_Ymodem1K/1/960@sb_rb|0.99|20480:960
+line|4|Receive 20 KB at 960 B/s: line used, sb -k -> ours|transfer_bench:BM_Ymodem1K/20480/960@sb_ours|transfer_bench:BM_Ymodem1K/1/960@sb_ours|sb -k -> rb|transfer_bench:BM_Ymodem1K/20480/960@sb_rb|transfer_bench:BM_Ymodem1K/1/960@sb_rb|0.99|20480:960
 ratio|5|Catalogue update, 10,000 files / 10,000 records|catalogue_update_bench:BM_Update/10000||walk + 10 bytes a file|catalogue_update_bench:BM_Baseline/10000||2.0|
 ratio|5|Catalogue update, 20,000 / 20,000 against 10,000 / 10,000|catalogue_update_bench:BM_Update/20000||update 10,000|catalogue_update_bench:BM_Update/10000||2.2|
 ratio|5|Catalogue update 10,000 / 10,000, terminal backend|catalogue_terminal_bench:BM_UpdateTerminal/10000||walk + 10 bytes a file (same tree)|catalogue_terminal_bench:BM_UpdateFloor/10000||2.0|
@@ -140,12 +148,16 @@ awk -F'|' -v figures="$work/figures.txt" '
     print "| Issue | Figure | Measured | Baseline (same run) | Baseline value | Ratio | Goal | Result |"
     print "|---|---|---|---|---|---|---|---|"
   }
-  function have(id) { return id != "" && ((id, "real_time") in val) && !(id in bad) }
-  function t(id) { return val[id, "real_time"] }
+  # An id is program:benchmark, or program:benchmark@counter for a time that
+  # a benchmark reports as a counter in seconds.
+  function idbase(id) { return id ~ /@/ ? substr(id, 1, index(id, "@") - 1) : id }
+  function idfield(id) { return id ~ /@/ ? substr(id, index(id, "@") + 1) : "real_time" }
+  function have(id) { return id != "" && ((idbase(id), idfield(id)) in val) && !(idbase(id) in bad) }
+  function t(id) { return val[idbase(id), idfield(id)] }
   function fmt(s) { return s >= 1 ? sprintf("%.3f s", s) : s >= 1e-3 ? sprintf("%.1f ms", s * 1e3) : sprintf("%.0f µs", s * 1e6) }
   function missing(ids,   i, n, a, why) {
     n = split(ids, a, " ")
-    for (i = 1; i <= n; i++) if (a[i] != "" && !have(a[i])) { why = (a[i] in bad) ? bad[a[i]] : "not run"; gsub(/_/, " ", why); return a[i] ": " why }
+    for (i = 1; i <= n; i++) if (a[i] != "" && !have(a[i])) { why = (idbase(a[i]) in bad) ? bad[idbase(a[i])] : "not run"; gsub(/_/, " ", why); return a[i] ": " why }
     return ""
   }
   function row(fig, meas, base, bval, ratio, goal, res) {
@@ -186,7 +198,7 @@ cat "$table"
 cat "$work/summary.txt"
 
 # Benchmarks that no row of the table names, with their raw figures.
-others=$(awk 'NR == FNR { split($0, f, "|"); for (i = 4; i <= 8; i++) if (f[i] != "") known[f[i]] = 1; next }
+others=$(awk 'NR == FNR { split($0, f, "|"); for (i = 4; i <= 8; i++) if (f[i] != "") { sub(/@.*/, "", f[i]); known[f[i]] = 1 }; next }
               !(($1 ":" $2) in known) && $3 == "real_time" { printf "  %s %s: %g s\n", $1, $2, $4 }' \
          "$work/rows.txt" "$work/figures.txt" | sort)
 if [ -n "$others" ]; then
