@@ -128,6 +128,16 @@ scenario_transfer() {
   [ -n "$x" ] || fail "XFILE.BIN not received: $(ls "$d/HP")"
   same_padded "$x" "$peer/P3.BIN"
 
+  step "PgDn, XMODEM, an empty name: nothing received, the beep"
+  ls "$d/HP" >"$WORK/hp.before"
+  rung=$(bells)
+  press PgDn
+  wait_for "Entrer le nom du fichier : "
+  press Enter
+  wait_at 32 12 " HP Vorlane 1.0"
+  expect_bells "$rung" 1
+  [ "$(ls "$d/HP")" = "$(cat "$WORK/hp.before")" ] || fail "an empty name created a file: $(ls "$d/HP")"
+
   step "PgUp, XMODEM: one marked file to rx -c"
   press J Enter
   wait_at 28 4 " Chemin D:\\HP\\JEUX"
