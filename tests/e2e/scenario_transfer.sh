@@ -5,19 +5,26 @@
 # catalogue browser, Alt X. Every file is compared byte for byte.
 # Sourced after lib.sh; runs at E2E_ROWS lines in the E2E_FAMILY terminal.
 
-# The last row of the work area that holds text, trailing blanks removed.
+# The last row of the work area (columns 28-78, rows 11 to L - 2) that
+# holds text, trailing blanks removed; work_area is the whole of it.
 last_work_line() {
-  local y t
-  for ((y = E2E_ROWS - 2; y >= 11; y--)); do
-    t=$(text_at 28 "$y" 51)
+  local rows y t last=""
+  mapfile -t rows < <(screen)
+  for ((y = 11; y <= E2E_ROWS - 2; y++)); do
+    t=${rows[$((y - 1))]:27:51}
     t=${t%"${t##*[! ]}"}
-    [ -n "$t" ] && { printf '%s' "$t"; return 0; }
+    [ -n "$t" ] && last=$t
   done
+  printf '%s' "$last"
 }
 
 last_line_is() { [ "$(last_work_line)" = "$1" ]; }
 
-work_area() { screen | sed -n "11,$((E2E_ROWS - 2))p" | cut -c28-78; }
+work_area() {
+  local rows
+  mapfile -t rows < <(screen)
+  printf '%s\n' "${rows[@]:10:$((E2E_ROWS - 12))}"
+}
 
 credits_shown() { text_is 32 12 " HP Vorlane 1.0"; }
 
