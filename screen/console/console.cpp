@@ -33,14 +33,25 @@ void Changed() {
   }
 }
 
+// The window layer sets the bounds directly, and a frame drawn on a window
+// too small for it can leave them crossed or wrapped: text output never
+// touches a cell outside the screen, whatever they hold.
+void Set(int col, int row, Cell cell) {
+  if (col >= 0 && col < kColumns && row >= 0 && row < g_screen.Rows) g_screen.Cells[row * kColumns + col] = cell;
+}
+Cell At(int col, int row) {
+  if (col >= 0 && col < kColumns && row >= 0 && row < g_screen.Rows) return g_screen.Cells[row * kColumns + col];
+  return Cell{' ', 0x07};
+}
+
 int WinWidth() { return g_screen.Text.Right - g_screen.Text.Left + 1; }
 int WinHeight() { return g_screen.Text.Bottom - g_screen.Text.Top + 1; }
 
 void ScrollUp(int fromRow) {
   TextState& t = g_screen.Text;
   for (int r = fromRow; r < t.Bottom; ++r)
-    for (int c = t.Left; c <= t.Right; ++c) g_screen.Cells[r * kColumns + c] = g_screen.Cells[(r + 1) * kColumns + c];
-  for (int c = t.Left; c <= t.Right; ++c) g_screen.Cells[t.Bottom * kColumns + c] = Cell{' ', t.Attr};
+    for (int c = t.Left; c <= t.Right; ++c) Set(c, r, At(c, r + 1));
+  for (int c = t.Left; c <= t.Right; ++c) Set(c, t.Bottom, Cell{' ', t.Attr});
   Changed();
 }
 
@@ -150,7 +161,7 @@ void WriteChar(uint8_t ch) {
     default:
       break;
   }
-  g_screen.Cells[t.CursorRow * kColumns + t.CursorCol] = Cell{ch, t.Attr};
+  Set(t.CursorCol, t.CursorRow, Cell{ch, t.Attr});
   Changed();
   if (t.CursorCol >= t.Right)
     NewLine();
@@ -170,7 +181,7 @@ void WriteLn(std::string_view cp437) {
 void ClrScr() {
   TextState& t = g_screen.Text;
   for (int r = t.Top; r <= t.Bottom; ++r)
-    for (int c = t.Left; c <= t.Right; ++c) g_screen.Cells[r * kColumns + c] = Cell{' ', t.Attr};
+    for (int c = t.Left; c <= t.Right; ++c) Set(c, r, Cell{' ', t.Attr});
   t.CursorCol = t.Left;
   t.CursorRow = t.Top;
   Changed();
@@ -178,15 +189,15 @@ void ClrScr() {
 
 void ClrEol() {
   TextState& t = g_screen.Text;
-  for (int c = t.CursorCol; c <= t.Right; ++c) g_screen.Cells[t.CursorRow * kColumns + c] = Cell{' ', t.Attr};
+  for (int c = t.CursorCol; c <= t.Right; ++c) Set(c, t.CursorRow, Cell{' ', t.Attr});
   Changed();
 }
 
 void InsLine() {
   TextState& t = g_screen.Text;
   for (int r = t.Bottom; r > t.CursorRow; --r)
-    for (int c = t.Left; c <= t.Right; ++c) g_screen.Cells[r * kColumns + c] = g_screen.Cells[(r - 1) * kColumns + c];
-  for (int c = t.Left; c <= t.Right; ++c) g_screen.Cells[t.CursorRow * kColumns + c] = Cell{' ', t.Attr};
+    for (int c = t.Left; c <= t.Right; ++c) Set(c, r, At(c, r - 1));
+  for (int c = t.Left; c <= t.Right; ++c) Set(c, t.CursorRow, Cell{' ', t.Attr});
   Changed();
 }
 

@@ -114,3 +114,23 @@ TEST(TextOutput, TextColourAboveFifteenBlinks) {
   console::LowVideo();
   EXPECT_EQ(console::Attr(), 0x16);
 }
+
+// A frame drawn on a window too small for it (a hand-edited "SET LINE 02")
+// leaves the bounds crossed or wrapped below zero: text output must stay on
+// the screen (the sanitizers catch a write past the cells).
+TEST(TextOutput, WrappedWindowBoundsNeverWriteOffTheScreen) {
+  auto& hc = console::headless::Install(50);
+  console::TextState& t = console::Text();
+  t.Left = 200;
+  t.Right = 255;
+  t.Top = 1;
+  t.Bottom = 255;
+  t.CursorCol = 250;
+  t.CursorRow = 254;
+  console::ClrScr();
+  console::ClrEol();
+  console::InsLine();
+  console::DelLine();
+  console::Write(std::string(600, 'x'));
+  for (int y = 1; y <= 50; ++y) EXPECT_EQ(hc.Row(y), std::string(80, ' ')) << y;
+}
