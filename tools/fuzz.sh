@@ -33,7 +33,9 @@ for i in "${!pids[@]}"; do
   if wait "${pids[$i]}"; then
     passed=$((passed + 1)); echo "fuzz ${names[$i]}: ok ($(grep -o 'Done [0-9]* runs' "$scratch/${names[$i]}.log" | grep -o '[0-9]*' || echo '?') runs)"
   else
-    failed=$((failed + 1)); echo "fuzz ${names[$i]}: FAILED"; tail -40 "$scratch/${names[$i]}.log" "$scratch/${names[$i]}.replay.log" 2>/dev/null || true
+    failed=$((failed + 1)); echo "fuzz ${names[$i]}: FAILED"; for f in "$scratch/${names[$i]}.replay.log" "$scratch/${names[$i]}.log"; do
+      [ -f "$f" ] && grep -v '^#\|^ *"' "$f" | tail -n 40
+    done
   fi
 done
 echo "fuzz: $passed passed, $failed failed"
