@@ -23,14 +23,14 @@ trap '[ -n "${BENCH_KEEP:-}" ] || rm -rf "$work"' EXIT
 
 # Known programs first, in a fixed order (the long transfer runs last);
 # any other *_bench after them.
-order="main_screen_bench catalogue_update_bench catalogue_search_bench catalogue_sort_bench
-       catalogue_sort_terminal_bench catalogue_stats_bench catalogue_terminal_bench transfer_bench"
+order=(main_screen_bench catalogue_update_bench catalogue_search_bench catalogue_sort_bench
+       catalogue_sort_terminal_bench catalogue_stats_bench catalogue_terminal_bench transfer_bench)
 progs=()
-for p in $order; do [ -x "$bin/$p" ] && progs+=("$p"); done
+for p in "${order[@]}"; do [ -x "$bin/$p" ] && progs+=("$p"); done
 for f in "$bin"/*_bench; do
   [ -x "$f" ] || continue
   p=$(basename "$f")
-  case " $(echo $order) " in *" $p "*) ;; *) progs+=("$p") ;; esac
+  case " ${order[*]} " in *" $p "*) ;; *) progs+=("$p") ;; esac
 done
 
 # BENCH_ONLY=REGEX runs only the programs whose name matches (the table
