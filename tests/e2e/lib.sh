@@ -19,6 +19,7 @@
 #   E2E_WAIT     the bound of every wait, in seconds (15)
 #   E2E_KEEP     keep the temporary folder (its name is printed at the end)
 #   E2E_SCREENS  a folder: the scenarios' screen captures are written there
+#   E2E_TMUX_TERM  TERM inside tmux for the xterm family (xterm-256color)
 
 set -euo pipefail
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
@@ -49,7 +50,7 @@ e2e_init() {
   # Every bell the program rings (its beeps, on a terminal without a
   # speaker) adds a line to $E2E_ROOT/bells.
   {
-    printf 'set -g status off\nset -g default-terminal "xterm-256color"\nset -g escape-time 0\n'
+    printf 'set -g status off\nset -g default-terminal "%s"\nset -g escape-time 0\n' "${E2E_TMUX_TERM:-xterm-256color}"
     printf 'set -g monitor-bell on\nset -g bell-action any\n'
     printf 'set-hook -g alert-bell "run-shell \\"echo bell >>%s/bells\\""\n' "$E2E_ROOT"
   } >"$E2E_CONF"

@@ -5,17 +5,45 @@
 # F1 through the three help pages, Esc; then HP48.INI holds the new speed.
 # Arguments: the program, the source folder.
 source "$(dirname "$0")/lib.sh"
+# A terminal without back-colour erase: blanks carry their colours, which
+# the row comparisons below rely on.
+E2E_TMUX_TERM=screen-256color
 e2e_init main "$@"
 E2E_ROWS=25 E2E_FAMILY=xterm
 
-# The colour escapes of the folder list window's part of one screen row
-# (its first 25 columns), without the text: two rows drawn in the same
-# colours give the same string.
-colours_of_row() {
-  tm capture-pane -e -p -t main | sed -n "${1}p" |
+# The colour escapes of the folder list window's part (its first 25
+# columns) of row y of a screen captured with escapes, without the text:
+# two rows drawn in the same colours give the same string.
+colours_in() {
+  printf '%s\n' "$1" | sed -n "${2}p" |
     perl -CSD -ne 'my ($n, $o) = (0, ""); chomp;
       while (length($_) && $n < 25) { if (s/^(\e\[[0-9;]*m)//) { $o .= $1 } else { s/^.//s; $n++ } }
       print $o' | cat -v
+}
+capture_colours() { tm capture-pane -e -p -t main; }
+
+# Marks shown on rows 4 and 5 only, in red on light grey, the bar on row 6,
+# row 7 in the list colours: all read from one capture.
+marks_shown() {
+  local cap m
+  cap=$(capture_colours)
+  m=$(colours_in "$cap" 4)
+  [ -n "$m" ] && [ "$(colours_in "$cap" 5)" = "$m" ] && [ "$(colours_in "$cap" 6)" != "$m" ] &&
+    [ "$(colours_in "$cap" 7)" != "$m" ] && [ "$(colours_in "$cap" 7)" = "$(colours_in "$cap" 3)" ] &&
+    echo "$m" | grep -qE '(31|38;5;1)[;m].*(47|48;5;7)m|(47|48;5;7)[;m].*(31|38;5;1)m'
+}
+
+# No row of the list in the marked colours: rows 4, 5 and 7 alike.
+marks_cleared() {
+  local cap
+  cap=$(capture_colours)
+  [ "$(colours_in "$cap" 4)" = "$(colours_in "$cap" 7)" ] && [ "$(colours_in "$cap" 5)" = "$(colours_in "$cap" 7)" ]
+}
+
+list_colours() {
+  local cap r
+  cap=$(capture_colours)
+  for r in 2 3 4 5 6 7 8; do echo "row $r: $(colours_in "$cap" $r)"; done
 }
 
 # The list of the tree's UTIL folder: ., .., ABOUT.GRO, BFI.HP, CIRCUITO.HP,
@@ -41,18 +69,14 @@ wait_attr 3 4 74
 expect_attr 3 5 74
 expect_attr 3 6 4F
 expect_attr 3 7 47
-marked=$(colours_of_row 4)
-[ -n "$marked" ] || fail "no colour escapes on row 4"
-[ "$(colours_of_row 5)" = "$marked" ] || fail "the two marked rows differ: $marked / $(colours_of_row 5)"
-plain=$(colours_of_row 7)
-[ "$plain" != "$marked" ] || fail "a marked row looks like an unmarked one: $marked"
-[ "$(colours_of_row 6)" != "$marked" ] || fail "the bar looks like a marked row"
+poll marks_shown || fail "the marked colours are not shown on rows 4 and 5: $(list_colours)"
 
 step "Backspace: no marks, every row in the list colours again"
 press BSpace
 wait_at 1 2 "║ .       .   <DIR>"
-wait_attr 3 5 47
-[ "$(colours_of_row 5)" = "$(colours_of_row 7)" ] || fail "a mark is still shown after Backspace: $(colours_of_row 5)"
+wait_attr 3 4 47
+expect_attr 3 5 47
+poll marks_cleared || fail "a mark is still shown after Backspace: $(list_colours)"
 
 step "Alt C: the speed from 9600 to 4800, Enter saves"
 press M-c
