@@ -46,10 +46,10 @@ list_colours() {
   for r in 2 3 4 5 6 7 8; do echo "row $r: $(colours_in "$cap" $r)"; done
 }
 
-# The list of the tree's UTIL folder: ., .., ABOUT.GRO, BFI.HP, CIRCUITO.HP,
-# DEC3IN.G48, ... (rows 2, 3, 4 ... of the screen).
+# The list of the sample tree's UTIL folder: ., .., DEC3IN.G48, ENC1.G48,
+# ENC2.G48, ROUND, TEA48.LIB, TEA49.LIB (rows 2, 3, 4 ... of the screen).
 mkdir -p "$WORK/start"
-cp -r "$SRC/../shared/corpus/hp48" "$WORK/hp" 2>/dev/null || cp -r /work/shared/corpus/hp48 "$WORK/hp"
+cp -r "$SRC/tests/fixtures/hp48" "$WORK/hp"
 e2e_ini "$WORK/start" "$WORK/hp" COM1 9600 Xmodem 1024 25
 
 step "start-up"
@@ -58,13 +58,13 @@ wait_at 1 2 "║ .       .   <DIR>"
 
 step "U jumps to UTIL, Enter goes in"
 press U Enter
-wait_at 1 4 "║ ABOUT   .GRO"
+wait_at 1 4 "║ DEC3IN  .G48"
 wait_for "UTIL"
-wait_at 1 5 "║ BFI     .HP"
+wait_at 1 5 "║ ENC1    .G48"
 
-step "two marks: ABOUT.GRO (row 4) and BFI.HP (row 5); the bar moves on to row 6"
+step "two marks: DEC3IN.G48 (row 4) and ENC1.G48 (row 5); the bar moves on to row 6"
 press Down Down Enter Enter
-wait_at 3 6 "CIRCUITO.HP"
+wait_at 3 6 "ENC2    .G48"
 wait_attr 3 4 74
 expect_attr 3 5 74
 expect_attr 3 6 4F
