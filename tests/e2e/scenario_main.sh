@@ -33,7 +33,7 @@ scenario_main_screen() {
   expect_at 45 10 "◄ HP48 VORLANE ►"
   expect_at 28 3 " Pas de BIBLE HP"
   expect_at 28 4 " Chemin D:\\HP"
-  expect_at 28 5 " 6 fichiers : 1 Ko"
+  expect_at 28 5 " 6 fichiers : 2 Ko"
   expect_at 28 6 " Octets libres : "
   expect_at 28 7 " Transfert : COM1 9600 Xmodem"
   expect_attr 29 7 17
@@ -41,7 +41,7 @@ scenario_main_screen() {
   expect_at 1 3 "║ ..      .   <DIR>     ║"
   expect_at 1 4 "║ JEUX    .   <DIR>     ║"
   expect_at 1 5 "║ MATH    .   <DIR>     ║"
-  expect_at 1 6 "║ SOURCES .TXT    1116  ║"
+  expect_at 1 6 "║ SOURCES .TXT    2254  ║"
   expect_at 1 7 "║ UTIL    .   <DIR>     ║"
   expect_at 1 8 "║                       ║"
   expect_attr 3 2 4F
@@ -100,7 +100,7 @@ scenario_main_screen() {
   wait_attr 3 2 4F
   press m
   wait_at 1 2 "║ MATH    .   <DIR>     ║"
-  expect_at 1 3 "║ SOURCES .TXT    1116  ║"
+  expect_at 1 3 "║ SOURCES .TXT    2254  ║"
   expect_at 1 4 "║ UTIL    .   <DIR>     ║"
   expect_at 1 5 "║                       ║"
   expect_attr 3 2 4F
