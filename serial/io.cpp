@@ -1,5 +1,6 @@
 // The program's side of an open port: queueing bytes to send, taking
 // received bytes, and the wait for the peer that a key press ends.
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,11 +23,16 @@ void WakeService(PortRecord& p) {
 
 // The keyboard is asked cheaply (the type-ahead buffer only) at every byte,
 // and the terminal itself at most every 10 ms, so that a fast line is not
-// slowed by a system call per byte.
+// slowed by a system call per byte. Reading the clock costs more than the
+// rest of taking a byte, so bytes that flow look at it every 16th time only.
+constexpr int kBytesPerClockLook = 16;
 Clock::time_point g_lastKeyPoll;
+int g_bytesSinceClockLook = 0;
 bool KeyWaiting(bool cheapOnly) {
   uint16_t word;
   if (console::PeekKeyWord(word)) return true;
+  if (cheapOnly && ++g_bytesSinceClockLook < kBytesPerClockLook) return false;
+  g_bytesSinceClockLook = 0;
   auto now = Clock::now();
   if (cheapOnly && now - g_lastKeyPoll < kKeyPollInterval) return false;
   g_lastKeyPoll = now;
@@ -57,6 +63,9 @@ void FlushReceive(uint8_t port) {
   p.RxCount = 0;
 }
 
+// Every send first offers its bytes to the device itself when nothing is
+// queued before them: a line that keeps up never waits for the service
+// thread. What the device does not take is queued and the thread woken.
 void SendByte(uint8_t port, uint8_t value) {
   if (!ValidPort(port)) return;
   PortRecord& p = Ports[port];
@@ -64,6 +73,7 @@ void SendByte(uint8_t port, uint8_t value) {
   {
     std::lock_guard lock(p.Lock);
     if (!p.IsOpen) return;
+    if (device::WriteThrough(p, &value, 1) == 1) return;
     start = p.TxCount == 0;
     if (!ring::PutTx(p, value)) return;
   }
@@ -80,6 +90,11 @@ void SendString(uint8_t port, std::string_view text) {
     std::lock_guard lock(p.Lock);
     if (!p.IsOpen) return;
     start = p.TxCount == 0;
+    // All or none, judged on the ring as if nothing went straight out.
+    bool fits = static_cast<size_t>(p.TxCount) + text.size() < p.TxSize;
+    size_t direct = fits ? device::WriteThrough(p, reinterpret_cast<const uint8_t*>(text.data()), text.size()) : 0;
+    text.remove_prefix(direct);
+    if (direct > 0 && text.empty()) return;
     if (!ring::PutTxString(p, text) || text.empty()) return;
   }
   if (start) WakeService(p);
@@ -93,6 +108,8 @@ bool SendBlock(uint8_t port, const uint8_t* data, size_t count) {
     {
       std::unique_lock lock(p.Lock);
       if (!p.IsOpen) return false;
+      done += device::WriteThrough(p, data + done, count - done);
+      if (done == count) return true;
       bool start = p.TxCount == 0;
       size_t n = ring::PutTxSome(p, data + done, count - done);
       done += n;
@@ -112,6 +129,44 @@ bool SendBlock(uint8_t port, const uint8_t* data, size_t count) {
   }
 }
 
+namespace {
+
+// Waits up to the key interval for a received byte. A live line is waited
+// on directly, so that a byte wakes the program without passing through
+// the service thread; the service thread, should it take the bytes first,
+// wakes the program through RxWakeFd. A dead or closing line is waited on
+// through the ring only (a hung-up device would report itself for ever).
+void WaitForLine(PortRecord& p) {
+  int fd, wake;
+  {
+    std::unique_lock lock(p.Lock);
+    if (!p.IsOpen || p.RxCount > 0) return;
+    if (!device::Usable(p)) {
+      p.RxReady.wait_for(lock, kKeyPollInterval, [&] { return !p.IsOpen || p.RxCount > 0; });
+      return;
+    }
+    p.RxWaiting = true;
+    fd = p.Fd;
+    wake = p.RxWakeFd;
+  }
+  pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+  int r = poll(fds, 2, static_cast<int>(kKeyPollInterval.count()));
+  std::lock_guard lock(p.Lock);
+  p.RxWaiting = false;
+  // The handles are only ours to touch while the port is usable.
+  if (!device::Usable(p) || r <= 0) return;
+  if (fds[1].revents & POLLIN) {
+    uint64_t v;
+    [[maybe_unused]] ssize_t n = read(p.RxWakeFd, &v, sizeof v);
+  }
+  if (fds[0].revents & POLLIN)
+    device::ReadInto(p);
+  else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+    p.LineDead = true;
+}
+
+}  // namespace
+
 uint8_t ReceiveByte(uint8_t port) {
   if (!ValidPort(port)) return 0;
   PortRecord& p = Ports[port];
@@ -122,6 +177,11 @@ uint8_t ReceiveByte(uint8_t port) {
       std::lock_guard lock(p.Lock);
       if (!p.IsOpen) return 0;
       got = ring::TakeRx(p, value);
+      if (!got) {
+        // What already waits in the device needs no wait.
+        device::ReadInto(p);
+        got = ring::TakeRx(p, value);
+      }
     }
     if (KeyWaiting(got)) {
       console::FlushKeyboard();
@@ -129,8 +189,7 @@ uint8_t ReceiveByte(uint8_t port) {
     }
     if (got) return value;
     ShowScreenWhileWaiting();
-    std::unique_lock lock(p.Lock);
-    p.RxReady.wait_for(lock, kKeyPollInterval, [&] { return !p.IsOpen || p.RxCount > 0; });
+    WaitForLine(p);
   }
 }
 

@@ -89,6 +89,8 @@ void ReleaseDevice(PortRecord& p) {
   p.Fd = -1;
   if (p.WakeFd >= 0) close(p.WakeFd);
   p.WakeFd = -1;
+  if (p.RxWakeFd >= 0) close(p.RxWakeFd);
+  p.RxWakeFd = -1;
 }
 
 // Line errors as the host counts them, relative to the counts at open.
@@ -96,15 +98,27 @@ struct LineErrors {
   bool Supported = false;
   serial_icounter_struct Base{};
 };
+LineErrors g_errors[kPortCount + 1];
 
-void CountLineErrors(PortRecord& p, LineErrors& e) {
-  if (!e.Supported) return;
+LineErrors* ErrorsOf(const PortRecord& p) {
+  ptrdiff_t i = &p - Ports;
+  return i >= 1 && i <= kPortCount ? &g_errors[i] : nullptr;
+}
+
+void StartCountingLineErrors(PortRecord& p) {
+  LineErrors* e = ErrorsOf(p);
+  if (e) e->Supported = ioctl(p.Fd, TIOCGICOUNT, &e->Base) == 0;
+}
+
+void CountLineErrors(PortRecord& p) {
+  LineErrors* e = ErrorsOf(p);
+  if (!e || !e->Supported) return;
   serial_icounter_struct now{};
   if (ioctl(p.Fd, TIOCGICOUNT, &now) != 0) return;
-  p.OverrunCount = static_cast<uint16_t>(now.overrun + now.buf_overrun - e.Base.overrun - e.Base.buf_overrun);
-  p.ParityCount = static_cast<uint16_t>(now.parity - e.Base.parity);
-  p.FramingCount = static_cast<uint16_t>(now.frame - e.Base.frame);
-  p.BreakCount = static_cast<uint16_t>(now.brk - e.Base.brk);
+  p.OverrunCount = static_cast<uint16_t>(now.overrun + now.buf_overrun - e->Base.overrun - e->Base.buf_overrun);
+  p.ParityCount = static_cast<uint16_t>(now.parity - e->Base.parity);
+  p.FramingCount = static_cast<uint16_t>(now.frame - e->Base.frame);
+  p.BreakCount = static_cast<uint16_t>(now.brk - e->Base.brk);
 }
 
 void MarkDead(PortRecord& p) {
@@ -112,18 +126,36 @@ void MarkDead(PortRecord& p) {
   p.LineDead = true;
 }
 
-void ReceiveFromDevice(PortRecord& p, LineErrors& errors) {
+// One read of at most limit bytes into the receive ring, Lock held: the
+// program may read the device too, and the order of bytes must not depend
+// on who read them. A full ring drops and counts.
+void ReadLocked(PortRecord& p, size_t limit) {
   uint8_t buf[4096];
-  ssize_t n = read(p.Fd, buf, sizeof buf);
+  ssize_t n = read(p.Fd, buf, std::min(limit, sizeof buf));
   if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-    MarkDead(p);
+    p.LineDead = true;
     return;
   }
   if (n < 0) return;
+  for (ssize_t i = 0; i < n; ++i) ring::PutRx(p, buf[i]);
+  CountLineErrors(p);
+}
+
+void ReceiveFromDevice(PortRecord& p) {
+  bool wakeProgram = false;
   {
     std::lock_guard lock(p.Lock);
-    for (ssize_t i = 0; i < n; ++i) ring::PutRx(p, buf[i]);  // a full ring drops and counts
-    CountLineErrors(p, errors);
+    if (p.LineDead) return;
+    uint16_t before = p.RxCount;
+    ReadLocked(p, 4096);
+    // A program that waits on the device itself no longer finds there what
+    // came while it was looking away.
+    wakeProgram = p.RxWaiting && p.RxCount != before;
+    if (wakeProgram) {
+      p.RxWaiting = false;
+      uint64_t one = 1;
+      [[maybe_unused]] ssize_t w = write(p.RxWakeFd, &one, sizeof one);
+    }
   }
   p.RxReady.notify_all();
 }
@@ -155,8 +187,6 @@ void SendToDevice(PortRecord& p) {
 
 void ServiceLoop(PortRecord* pp) {
   PortRecord& p = *pp;
-  LineErrors errors;
-  errors.Supported = ioctl(p.Fd, TIOCGICOUNT, &errors.Base) == 0;
   for (;;) {
     short events = 0;
     bool dead;
@@ -187,7 +217,7 @@ void ServiceLoop(PortRecord* pp) {
     if (dead) continue;
     short rev = fds[1].revents;
     if (rev & POLLIN)
-      ReceiveFromDevice(p, errors);
+      ReceiveFromDevice(p);
     else if (rev & (POLLHUP | POLLERR | POLLNVAL))
       MarkDead(p);
     if (rev & POLLOUT) SendToDevice(p);
@@ -234,6 +264,13 @@ void ClosePortLocked(int port) {
   PortRecord& p = Ports[port];
   if (!p.IsOpen) return;
   DrainOutput(p, g_openBaud[port]);
+  {
+    // From here the program no longer reaches the device, whose handles go.
+    std::lock_guard lock(p.Lock);
+    p.Closing = true;
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(p.RxWakeFd, &one, sizeof one);
+  }
   StopServiceThread(p);
   tcsetattr(p.Fd, TCSANOW, &p.SavedTermios);  // never flushes: nothing queued is lost
   if (p.HaveModemLines) ioctl(p.Fd, TIOCMSET, &p.SavedModemLines);
@@ -290,13 +327,16 @@ void OpenPort(uint8_t port, int16_t baud, char parity, uint16_t txSize, uint16_t
   p.IsAbsent = p.Fd < 0;
   if (p.Fd < 0) return;
   p.WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  bool ok = p.WakeFd >= 0 && tcgetattr(p.Fd, &p.SavedTermios) == 0;
+  p.RxWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  const bool haveSettings = p.WakeFd >= 0 && p.RxWakeFd >= 0 && tcgetattr(p.Fd, &p.SavedTermios) == 0;
+  bool ok = haveSettings;
+  p.HaveModemLines = false;
   if (ok) {
     p.HaveModemLines = ioctl(p.Fd, TIOCMGET, &p.SavedModemLines) == 0;
     ok = Configure(p, baud, parity);
   }
   if (!ok) {
-    if (p.WakeFd >= 0) tcsetattr(p.Fd, TCSANOW, &p.SavedTermios);
+    if (haveSettings) tcsetattr(p.Fd, TCSANOW, &p.SavedTermios);
     if (p.HaveModemLines) ioctl(p.Fd, TIOCMSET, &p.SavedModemLines);
     ReleaseDevice(p);
     return;
@@ -311,6 +351,9 @@ void OpenPort(uint8_t port, int16_t baud, char parity, uint16_t txSize, uint16_t
     ring::ResetRings(p);
     p.LineDead = false;
     p.StopService = false;
+    p.Closing = false;
+    p.RxWaiting = false;
+    StartCountingLineErrors(p);
     p.IsOpen = true;
   }
   g_openBaud[port] = baud;
@@ -322,6 +365,27 @@ void ClosePort(uint8_t port) {
   std::lock_guard life(g_lifecycle[port]);
   ClosePortLocked(port);
 }
+
+namespace device {
+
+bool Usable(const PortRecord& p) { return p.IsOpen && !p.LineDead && !p.Closing && p.Fd >= 0; }
+
+void ReadInto(PortRecord& p) {
+  if (!Usable(p) || p.RxCount >= p.RxSize) return;
+  // Only what fits: the rest waits in the device for the next look.
+  ReadLocked(p, static_cast<size_t>(p.RxSize) - p.RxCount);
+}
+
+size_t WriteThrough(PortRecord& p, const uint8_t* data, size_t count) {
+  // Bytes queued before these (or being written by the service thread,
+  // which counts them until the device took them) go first.
+  if (count == 0 || p.TxCount > 0 || !Usable(p)) return 0;
+  ssize_t w = write(p.Fd, data, count);
+  // A failing device is left to the service thread, which the queued bytes wake.
+  return w > 0 ? static_cast<size_t>(w) : 0;
+}
+
+}  // namespace device
 
 bool PortIsOpen(uint8_t port) {
   if (!ValidPort(port)) return false;

@@ -25,11 +25,14 @@ struct PortRecord {
   std::string Device;       // the tty path used by the last OpenPort
   int Fd = -1;
   int WakeFd = -1;          // eventfd that wakes the service thread
+  int RxWakeFd = -1;        // eventfd that wakes a program waiting on the device itself
   termios SavedTermios{};   // line settings found at open
   int SavedModemLines = 0;  // DTR/RTS found at open
   bool HaveModemLines = false;
   bool LineDead = false;    // hang-up or vanished device: no more traffic
   bool StopService = false;
+  bool Closing = false;     // the device is being given back: only the rings are used
+  bool RxWaiting = false;   // the program waits on the device for the receive ring
   std::thread Service;
 
   bool IsOpen = false;
@@ -98,3 +101,17 @@ bool TakeRx(PortRecord& p, uint8_t& value);
 void UngetRx(PortRecord& p, uint8_t value);
 void ResetRings(PortRecord& p);                           // positions 1, counts 0
 }  // namespace ring
+
+// The device itself, reached by the service thread and, on the fast path,
+// by the program: both with the port's Lock held, so that bytes keep their
+// order and the rings stay the only record of what waits.
+namespace device {
+// True when the device may be read or written now (open, line alive, not closing).
+bool Usable(const PortRecord& p);
+// Moves what the device holds into the receive ring without waiting, at
+// most what the ring has room for. A hang-up marks the line dead.
+void ReadInto(PortRecord& p);
+// Writes straight to the device when nothing is queued before these bytes;
+// how many it took (0 when anything is queued or the device takes nothing).
+size_t WriteThrough(PortRecord& p, const uint8_t* data, size_t count);
+}  // namespace device
