@@ -1,5 +1,7 @@
 #include "catalogue/browser_state.h"
 
+#include "screen/command_key.h"
+
 uint16_t RecordCount = 0;
 uint16_t CurrentNumber = 0;
 uint8_t CompactLayout = 0;
@@ -10,4 +12,18 @@ void ResetBrowserState() {
   CurrentNumber = 0;
   CompactLayout = 0;
   HitList.clear();
+}
+
+bool MoveCurrentNumber(uint8_t key) {
+  switch (key) {
+    case command::Home: CurrentNumber = 1; return true;
+    case command::End: CurrentNumber = RecordCount; return true;
+    case command::Up:
+      if (CurrentNumber < RecordCount) ++CurrentNumber;
+      return true;
+    case command::Down:
+      if (CurrentNumber > 1) --CurrentNumber;
+      return true;
+    default: return false;
+  }
 }

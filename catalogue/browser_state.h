@@ -14,4 +14,8 @@ extern uint8_t CompactLayout;   // 1 on a 25-line screen
 extern std::vector<uint16_t> HitList;
 inline uint16_t HitCount() { return static_cast<uint16_t>(HitList.size()); }
 
+// Up (next), Down (previous), Home and End move CurrentNumber within
+// 1..RecordCount; false for any other key.
+bool MoveCurrentNumber(uint8_t key);
+
 void ResetBrowserState();

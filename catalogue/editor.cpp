@@ -26,16 +26,9 @@ void KeyHelpPage() {
 
 // Acts on one browser key; false when the browser must end.
 bool BrowserCommand(OpenBible& bible, uint8_t key) {
+  if (MoveCurrentNumber(key)) return true;
   switch (key) {
     case command::Help: KeyHelpPage(); break;
-    case command::Home: CurrentNumber = 1; break;
-    case command::End: CurrentNumber = RecordCount; break;
-    case command::Up:
-      if (CurrentNumber < RecordCount) ++CurrentNumber;
-      break;
-    case command::Down:
-      if (CurrentNumber > 1) --CurrentNumber;
-      break;
     case 'E': return EditShownRecord(bible);
     case 'S': return DeleteShownRecord(bible);
     case 'R': return SearchCatalogue(bible);

@@ -84,15 +84,8 @@ ResultEnd BrowseResult(OpenBible& bible) {
     ShowRecordForm();
     key = ReadCommandKey();
     if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
+    if (MoveCurrentNumber(key)) continue;
     switch (key) {
-      case command::Up:
-        if (CurrentNumber < RecordCount) ++CurrentNumber;
-        break;
-      case command::Down:
-        if (CurrentNumber > 1) --CurrentNumber;
-        break;
-      case command::Home: CurrentNumber = 1; break;
-      case command::End: CurrentNumber = RecordCount; break;
       case command::PgUp:
         SendCatalogueEntry();
         console::ClrScr();
