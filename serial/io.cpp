@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "screen/console/console.h"
@@ -28,10 +29,11 @@ void WakeService(PortRecord& p) {
 constexpr int kBytesPerClockLook = 16;
 Clock::time_point g_lastKeyPoll;
 int g_bytesSinceClockLook = 0;
-bool KeyWaiting(bool cheapOnly) {
+bool KeyWaiting(bool cheapOnly, int bytes = 1) {
   uint16_t word;
   if (console::PeekKeyWord(word)) return true;
-  if (cheapOnly && ++g_bytesSinceClockLook < kBytesPerClockLook) return false;
+  g_bytesSinceClockLook += bytes;
+  if (cheapOnly && g_bytesSinceClockLook < kBytesPerClockLook) return false;
   g_bytesSinceClockLook = 0;
   auto now = Clock::now();
   if (cheapOnly && now - g_lastKeyPoll < kKeyPollInterval) return false;
@@ -190,6 +192,41 @@ uint8_t ReceiveByte(uint8_t port) {
     if (got) return value;
     ShowScreenWhileWaiting();
     WaitForLine(p);
+  }
+}
+
+void ReceiveBlock(uint8_t port, uint8_t* data, size_t count) {
+  size_t done = 0;
+  PortRecord* pp = ValidPort(port) ? &Ports[port] : nullptr;
+  while (done < count) {
+    size_t n = 0;
+    bool open = false;
+    if (pp) {
+      std::lock_guard lock(pp->Lock);
+      open = pp->IsOpen;
+      if (open) {
+        n = ring::TakeRxSome(*pp, data + done, count - done);
+        if (n == 0) {
+          device::ReadInto(*pp);
+          n = ring::TakeRxSome(*pp, data + done, count - done);
+        }
+      }
+    }
+    if (!open) {
+      std::fill(data + done, data + count, 0);
+      return;
+    }
+    done += n;
+    // Bytes taken together are one look at the keyboard: a key changes
+    // nothing for bytes that were waiting, and is emptied all the same.
+    if (KeyWaiting(n > 0, static_cast<int>(std::min<size_t>(n, kBytesPerClockLook)))) {
+      console::FlushKeyboard();
+      if (n == 0) data[done++] = 0;
+      continue;
+    }
+    if (n > 0) continue;
+    ShowScreenWhileWaiting();
+    WaitForLine(*pp);
   }
 }
 

@@ -85,6 +85,19 @@ bool TakeRx(PortRecord& p, uint8_t& value) {
   return true;
 }
 
+size_t TakeRxSome(PortRecord& p, uint8_t* data, size_t count) {
+  size_t done = 0;
+  while (done < count && p.RxCount > 0) {
+    size_t piece = std::min<size_t>({count - done, p.RxCount, static_cast<size_t>(p.RxSize) + 1 - p.RxHead});
+    std::memcpy(data + done, &p.RxBuffer[p.RxHead - 1], piece);
+    size_t head = p.RxHead + piece;
+    p.RxHead = static_cast<uint16_t>(head > p.RxSize ? 1 : head);
+    p.RxCount = static_cast<uint16_t>(p.RxCount - piece);
+    done += piece;
+  }
+  return done;
+}
+
 void UngetRx(PortRecord& p, uint8_t value) {
   // With a full ring the newest byte is overwritten and the count stays.
   if (p.RxCount >= p.RxSize)

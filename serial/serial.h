@@ -83,6 +83,10 @@ void SendString(uint8_t port, std::string_view text);
 uint8_t ReceiveByte(uint8_t port);
 // Puts a byte back in front of the receive ring.
 void UngetByte(uint8_t port, uint8_t value);
+// Fills data with count bytes exactly as count calls of ReceiveByte would
+// (a key press empties the keyboard; one that ends a wait gives 0 in that
+// byte's place), but takes what already waits in the ring at once.
+void ReceiveBlock(uint8_t port, uint8_t* data, size_t count);
 
 // Queues count bytes, waiting for room in the transmit ring as long as it
 // takes (a stream that must not lose bytes). False when a key press ended
@@ -98,6 +102,7 @@ size_t PutTxSome(PortRecord& p, const uint8_t* data, size_t count);  // as much 
 bool TakeTx(PortRecord& p, uint8_t& value);
 bool PutRx(PortRecord& p, uint8_t value);                 // a received byte
 bool TakeRx(PortRecord& p, uint8_t& value);
+size_t TakeRxSome(PortRecord& p, uint8_t* data, size_t count);  // as much as waits
 void UngetRx(PortRecord& p, uint8_t value);
 void ResetRings(PortRecord& p);                           // positions 1, counts 0
 }  // namespace ring

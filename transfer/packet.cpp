@@ -70,21 +70,12 @@ bool ReceivePacket(uint8_t port, int expected, uint16_t& length, uint8_t* data, 
     }
     uint8_t block = ReceiveByte(port);
     ReceiveByte(port);  // the complement is not checked
-    uint16_t crc = 0;
-    uint8_t sum = 0;
-    for (uint16_t i = 0; i < length; ++i) {
-      uint8_t v = ReceiveByte(port);
-      data[i] = v;
-      if (mode == kNak)
-        sum = static_cast<uint8_t>(sum + v);
-      else
-        crc = CrcUpdate(crc, v);
-    }
+    ReceiveBlock(port, data, length);
     uint16_t check = ReceiveByte(port);
-    uint16_t computed = sum;
+    uint16_t computed = ChecksumOf(data, length);
     if (mode != kNak) {
       check = static_cast<uint16_t>(check << 8 | ReceiveByte(port));
-      computed = crc;
+      computed = CrcOf(data, length);
     }
     if (mode == kModeStream) return true;
     if (check == computed) {
