@@ -135,9 +135,9 @@ namespace {
 
 // Waits up to the key interval for a received byte. A live line is waited
 // on directly, so that a byte wakes the program without passing through
-// the service thread; the service thread, should it take the bytes first,
-// wakes the program through RxWakeFd. A dead or closing line is waited on
-// through the ring only (a hung-up device would report itself for ever).
+// the service thread, which leaves the device to the program meanwhile.
+// A dead or closing line is waited on through the ring only (a hung-up
+// device would report itself for ever).
 void WaitForLine(PortRecord& p) {
   int fd, wake;
   {
@@ -153,18 +153,20 @@ void WaitForLine(PortRecord& p) {
   }
   pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
   int r = poll(fds, 2, static_cast<int>(kKeyPollInterval.count()));
-  std::lock_guard lock(p.Lock);
-  p.RxWaiting = false;
-  // The handles are only ours to touch while the port is usable.
-  if (!device::Usable(p) || r <= 0) return;
-  if (fds[1].revents & POLLIN) {
-    uint64_t v;
-    [[maybe_unused]] ssize_t n = read(p.RxWakeFd, &v, sizeof v);
+  bool serviceWaits;
+  {
+    std::lock_guard lock(p.Lock);
+    p.RxWaiting = false;
+    serviceWaits = p.ServiceDeferred;
+    // The handles are only ours to touch while the port is usable.
+    if (device::Usable(p) && r > 0) {
+      if (fds[0].revents & POLLIN)
+        device::ReadInto(p);
+      else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+        p.LineDead = true;
+    }
   }
-  if (fds[0].revents & POLLIN)
-    device::ReadInto(p);
-  else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
-    p.LineDead = true;
+  if (serviceWaits) p.RxTaken.notify_all();
 }
 
 }  // namespace

@@ -142,20 +142,19 @@ void ReadLocked(PortRecord& p, size_t limit) {
 }
 
 void ReceiveFromDevice(PortRecord& p) {
-  bool wakeProgram = false;
   {
-    std::lock_guard lock(p.Lock);
+    std::unique_lock lock(p.Lock);
     if (p.LineDead) return;
-    uint16_t before = p.RxCount;
-    ReadLocked(p, 4096);
-    // A program that waits on the device itself no longer finds there what
-    // came while it was looking away.
-    wakeProgram = p.RxWaiting && p.RxCount != before;
-    if (wakeProgram) {
-      p.RxWaiting = false;
-      uint64_t one = 1;
-      [[maybe_unused]] ssize_t w = write(p.RxWakeFd, &one, sizeof one);
+    if (p.RxWaiting) {
+      // The program waits on the device itself and woke with us: the bytes
+      // are its to take. Looking again before it did would find them still
+      // there, so wait for it (it is awake and quick about it).
+      p.ServiceDeferred = true;
+      p.RxTaken.wait_for(lock, std::chrono::milliseconds(10), [&] { return !p.RxWaiting || p.StopService; });
+      p.ServiceDeferred = false;
+      return;
     }
+    ReadLocked(p, 4096);
   }
   p.RxReady.notify_all();
 }
@@ -229,6 +228,7 @@ void StopServiceThread(PortRecord& p) {
     std::lock_guard lock(p.Lock);
     p.StopService = true;
   }
+  p.RxTaken.notify_all();
   uint64_t one = 1;
   [[maybe_unused]] ssize_t n = write(p.WakeFd, &one, sizeof one);
   if (p.Service.joinable()) p.Service.join();

@@ -25,7 +25,7 @@ struct PortRecord {
   std::string Device;       // the tty path used by the last OpenPort
   int Fd = -1;
   int WakeFd = -1;          // eventfd that wakes the service thread
-  int RxWakeFd = -1;        // eventfd that wakes a program waiting on the device itself
+  int RxWakeFd = -1;        // eventfd that ends a program's wait on the device (closing)
   termios SavedTermios{};   // line settings found at open
   int SavedModemLines = 0;  // DTR/RTS found at open
   bool HaveModemLines = false;
@@ -33,6 +33,7 @@ struct PortRecord {
   bool StopService = false;
   bool Closing = false;     // the device is being given back: only the rings are used
   bool RxWaiting = false;   // the program waits on the device for the receive ring
+  bool ServiceDeferred = false;  // the service thread leaves those bytes to the program
   std::thread Service;
 
   bool IsOpen = false;
@@ -57,6 +58,7 @@ struct PortRecord {
   std::mutex Lock;
   std::condition_variable RxReady;  // a byte arrived, or the port closed
   std::condition_variable TxRoom;   // the transmit ring gave room
+  std::condition_variable RxTaken;  // the program stopped waiting on the device
 };
 
 constexpr int kPortCount = 4;
