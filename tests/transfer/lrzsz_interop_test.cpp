@@ -8,8 +8,11 @@
 
 namespace {
 
-constexpr int kPeerSeconds = 30;
-constexpr int kWatchdogMs = 15000;
+// lrzsz on a pseudo-terminal now and then stalls for about 6 s in the middle
+// of a file (its own "Retry 0: TIMEOUT", seen between two lrzsz programs
+// too): the bounds leave room for a few such stalls.
+constexpr int kPeerSeconds = 60;
+constexpr int kWatchdogMs = 40000;
 
 struct LrzszInterop : LrzszFixture {
   uint8_t buffer[1025] = {};
