@@ -21,28 +21,8 @@
 #include "screen/text.h"
 #include "screen/window.h"
 #include "support/tempdir.h"
+#include "catalogue_fixture.h"
 
-// A record stored at full width, as the update and the editor write them.
-struct RecordSpec {
-  std::string Name, Catalogue, Author, Rating, Id = "NEW", State = std::string("ASC\0", 4), Comment;
-  int32_t Size = 0;
-  uint32_t Date = 0;
-};
-inline BibleRecord MakeRecord(const RecordSpec& s) {
-  BibleRecord r;
-  std::memset(&r, 0, sizeof r);
-  PadChar = 0;
-  SetFieldText(r.Name, PadRight(s.Name, 12));
-  SetFieldText(r.Catalogue, PadRight(s.Catalogue, 8));
-  SetFieldText(r.Author, PadRight(s.Author, 8));
-  SetFieldText(r.Rating, PadRight(s.Rating, 2));
-  SetFieldText(r.Id, s.Id);
-  SetFieldText(r.State, PadRight(s.State, 4));
-  SetFieldText(r.Comment, PadRight(s.Comment, 192));
-  r.Size = s.Size;
-  r.Date = s.Date;
-  return r;
-}
 inline BibleRecord Named(const std::string& name, const std::string& author = "", const std::string& rating = "",
                          const std::string& comment = "") {
   RecordSpec s;
@@ -53,52 +33,10 @@ inline BibleRecord Named(const std::string& name, const std::string& author = ""
   s.Comment = comment;
   return MakeRecord(s);
 }
-inline std::string Bytes(const BibleRecord& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); }
 inline std::string NameOf(const BibleRecord& r) { return TrimRight(FieldText(r.Name)); }
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public CatalogueScreenTest {
  protected:
-  void SetUp() override { Start(25); }
-  void TearDown() override {
-    ResetWindows();
-    ResetBrowserState();
-    dos::SetWriteLimit(-1);
-    unsetenv("VORLANE_DRIVE_D");
-    dos::InitDrives();
-  }
-
-  // A fresh screen of lines lines with the work area in slot 3.
-  void Start(int lines) {
-    setenv("VORLANE_DRIVE_D", tmp_.Path().c_str(), 1);
-    dos::InitDrives();
-    hc_ = &console::headless::Install(lines);
-    ResetWindows();
-    ResetAppSettings();
-    ResetCurrentRecord();
-    ResetBrowserState();
-    dos::SetWriteLimit(-1);
-    PadChar = 0;
-    AppSettings.ScreenLines = static_cast<uint8_t>(lines);
-    AppSettings.StartFolder = "D:";
-    AppSettings.ConfiguredFolder = "D:\\HP48";
-    console::SetAttr(0x17);
-    OpenWindow(kWorkSlot, 27, 10, 79, static_cast<uint8_t>(lines - 1), console::Cp("\x11 HP48 VORLANE \x10"), 0,
-               0x1F, 0x17);
-    console::ClrScr();
-  }
-
-  void WriteBible(const std::vector<BibleRecord>& records) {
-    std::string bytes;
-    for (const BibleRecord& r : records) bytes += Bytes(r);
-    tmp_.Write("RU_Zedov", bytes);
-  }
-  std::string BibleBytes() const { return tmp_.Read("RU_Zedov"); }
-  std::vector<BibleRecord> Stored() const {
-    std::string bytes = BibleBytes();
-    std::vector<BibleRecord> out(bytes.size() / sizeof(BibleRecord));
-    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(BibleRecord));
-    return out;
-  }
   std::vector<std::string> StoredNames() const {
     std::vector<std::string> out;
     for (const BibleRecord& r : Stored()) out.push_back(NameOf(r));
@@ -112,18 +50,7 @@ class EditorTest : public ::testing::Test {
     EXPECT_EQ(hc_->KeysLeft(), 0u) << "keys left unread";
   }
 
-  // The work area (window-relative 1-based positions) as text and attributes.
-  std::string Win(int x, int y, int len) const { return hc_->TextAt(27 + x, 10 + y, len); }
-  std::string WinRow(int y) const { return Win(1, y, 51); }
-  uint8_t WinAttr(int x, int y) const { return hc_->AttrAt(27 + x, 10 + y); }
   // The counter of the form (row 6 of the form).
   std::string Counter() const { return Win(41, 6 - CompactLayoutRows(), 9); }
   int CompactLayoutRows() const { return AppSettings.ScreenLines == 25 ? 1 : 0; }
-
-  console::headless::HeadlessConsole& hc() { return *hc_; }
-  const TempDir& tmp() const { return tmp_; }
-
- private:
-  TempDir tmp_;
-  console::headless::HeadlessConsole* hc_ = nullptr;
 };

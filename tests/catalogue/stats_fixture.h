@@ -20,14 +20,13 @@
 #include "screen/text.h"
 #include "screen/window.h"
 #include "support/tempdir.h"
+#include "catalogue_fixture.h"
 
 namespace statsfix {
 
-// A record stored at full width, as the update and the editor write them.
-struct Spec {
-  std::string Name, Catalogue = "JEUX", Author, Rating, Id = "NEW", State = std::string("ASC\0", 4), Comment;
-  int32_t Size = 0;
-  uint32_t Date = 0;
+// A record of catalogue JEUX unless told otherwise.
+struct Spec : RecordSpec {
+  Spec() { Catalogue = "JEUX"; }
 };
 
 inline uint32_t PackedDate(int year, int month, int day, int hour = 0, int minute = 0) {
@@ -36,23 +35,7 @@ inline uint32_t PackedDate(int year, int month, int day, int hour = 0, int minut
   return date << 16 | time;
 }
 
-inline BibleRecord Make(const Spec& s) {
-  BibleRecord r;
-  std::memset(&r, 0, sizeof r);
-  const char saved = PadChar;
-  PadChar = 0;
-  SetFieldText(r.Name, PadRight(s.Name, 12));
-  SetFieldText(r.Catalogue, PadRight(s.Catalogue, 8));
-  SetFieldText(r.Author, PadRight(s.Author, 8));
-  SetFieldText(r.Rating, PadRight(s.Rating, 2));
-  SetFieldText(r.Id, s.Id);
-  SetFieldText(r.State, PadRight(s.State, 4));
-  SetFieldText(r.Comment, PadRight(s.Comment, 192));
-  PadChar = saved;
-  r.Size = s.Size;
-  r.Date = s.Date;
-  return r;
-}
+inline BibleRecord Make(const Spec& s) { return MakeRecord(s); }
 
 inline BibleRecord WithName(const std::string& name) {
   Spec s;
@@ -60,60 +43,24 @@ inline BibleRecord WithName(const std::string& name) {
   return Make(s);
 }
 
-inline std::string Bytes(const BibleRecord& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); }
 inline std::string TrimmedName(const BibleRecord& r) {
   std::string s = FieldText(r.Name);
   while (!s.empty() && s.back() == '\0') s.pop_back();
   return s;
 }
 
-class Test : public ::testing::Test {
+class Test : public CatalogueScreenTest {
  protected:
-  void SetUp() override { Start(25); }
   void TearDown() override {
-    ResetWindows();
-    ResetBrowserState();
     ResetSortState();
-    dos::SetWriteLimit(-1);
-    console::SetBackend(nullptr);
-    unsetenv("VORLANE_DRIVE_D");
-    dos::InitDrives();
+    CatalogueScreenTest::TearDown();
   }
-
-  // A fresh screen of lines lines with the work area in slot 3.
-  void Start(int lines) {
-    setenv("VORLANE_DRIVE_D", tmp_.Path().c_str(), 1);
-    dos::InitDrives();
-    hc_ = &console::headless::Install(lines);
-    ResetWindows();
-    ResetAppSettings();
-    ResetCurrentRecord();
-    ResetBrowserState();
+  void Start(int lines) override {
+    CatalogueScreenTest::Start(lines);
     ResetSortState();
-    dos::SetWriteLimit(-1);
-    PadChar = 0;
-    AppSettings.ScreenLines = static_cast<uint8_t>(lines);
-    AppSettings.StartFolder = "D:";
-    console::SetAttr(0x17);
-    OpenWindow(kWorkSlot, 27, 10, 79, static_cast<uint8_t>(lines - 1), console::Cp("\x11 HP48 VORLANE \x10"), 0,
-               0x1F, 0x17);
-    console::ClrScr();
     CompactLayout = lines == 25 ? 1 : 0;
   }
 
-  void WriteBible(const std::vector<BibleRecord>& records) {
-    std::string bytes;
-    bytes.reserve(records.size() * sizeof(BibleRecord));
-    for (const BibleRecord& r : records) bytes += Bytes(r);
-    tmp_.Write("RU_Zedov", bytes);
-  }
-  std::string BibleBytes() const { return tmp_.Read("RU_Zedov"); }
-  std::vector<BibleRecord> Stored() const {
-    std::string bytes = BibleBytes();
-    std::vector<BibleRecord> out(bytes.size() / sizeof(BibleRecord));
-    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(BibleRecord));
-    return out;
-  }
   std::vector<std::string> StoredNames() const {
     std::vector<std::string> out;
     for (const BibleRecord& r : Stored()) out.push_back(TrimmedName(r));
@@ -128,18 +75,6 @@ class Test : public ::testing::Test {
     return bible;
   }
 
-  // The work area (window-relative 1-based positions) as text and attributes.
-  std::string Win(int x, int y, int len) const { return hc_->TextAt(27 + x, 10 + y, len); }
-  std::string WinRow(int y) const { return Win(1, y, 51); }
-  uint8_t WinChar(int x, int y) const { return hc_->CharAt(27 + x, 10 + y); }
-  uint8_t WinAttr(int x, int y) const { return hc_->AttrAt(27 + x, 10 + y); }
-
-  console::headless::HeadlessConsole& hc() { return *hc_; }
-  const TempDir& tmp() const { return tmp_; }
-
- private:
-  TempDir tmp_;
-  console::headless::HeadlessConsole* hc_ = nullptr;
 };
 
 }  // namespace statsfix
