@@ -24,19 +24,21 @@ void WakeService(PortRecord& p) {
 
 // The keyboard is asked cheaply (the type-ahead buffer only) at every byte,
 // and the terminal itself at most every 10 ms, so that a fast line is not
-// slowed by a system call per byte. Reading the clock costs more than the
-// rest of taking a byte, so bytes that flow look at it every 16th time only.
+// slowed by a system call per byte or per packet: a wait on the line lasts
+// at most 10 ms, so a key is still noticed within about that. Reading the
+// clock costs more than the rest of taking a byte, so bytes that flow look
+// at it every 16th time only.
 constexpr int kBytesPerClockLook = 16;
 Clock::time_point g_lastKeyPoll;
 int g_bytesSinceClockLook = 0;
-bool KeyWaiting(bool cheapOnly, int bytes = 1) {
+bool KeyWaiting(bool gotByte, int bytes = 1) {
   uint16_t word;
   if (console::PeekKeyWord(word)) return true;
   g_bytesSinceClockLook += bytes;
-  if (cheapOnly && g_bytesSinceClockLook < kBytesPerClockLook) return false;
+  if (gotByte && g_bytesSinceClockLook < kBytesPerClockLook) return false;
   g_bytesSinceClockLook = 0;
   auto now = Clock::now();
-  if (cheapOnly && now - g_lastKeyPoll < kKeyPollInterval) return false;
+  if (now - g_lastKeyPoll < kKeyPollInterval) return false;
   g_lastKeyPoll = now;
   return console::KeyPressed();
 }
@@ -148,6 +150,7 @@ void WaitForLine(PortRecord& p) {
       return;
     }
     p.RxWaiting = true;
+    p.ProgramReadAt = Clock::now();
     fd = p.Fd;
     wake = p.RxWakeFd;
   }
@@ -180,12 +183,10 @@ uint8_t ReceiveByte(uint8_t port) {
     {
       std::lock_guard lock(p.Lock);
       if (!p.IsOpen) return 0;
+      // An empty ring goes straight to the wait, which returns at once when
+      // the device holds bytes: asking the device first would cost a
+      // system call for nothing whenever the peer has not answered yet.
       got = ring::TakeRx(p, value);
-      if (!got) {
-        // What already waits in the device needs no wait.
-        device::ReadInto(p);
-        got = ring::TakeRx(p, value);
-      }
     }
     if (KeyWaiting(got)) {
       console::FlushKeyboard();
@@ -208,10 +209,6 @@ void ReceiveBlock(uint8_t port, uint8_t* data, size_t count) {
       open = pp->IsOpen;
       if (open) {
         n = ring::TakeRxSome(*pp, data + done, count - done);
-        if (n == 0) {
-          device::ReadInto(*pp);
-          n = ring::TakeRxSome(*pp, data + done, count - done);
-        }
       }
     }
     if (!open) {

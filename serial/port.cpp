@@ -137,7 +137,7 @@ void ReadLocked(PortRecord& p, size_t limit) {
     return;
   }
   if (n < 0) return;
-  for (ssize_t i = 0; i < n; ++i) ring::PutRx(p, buf[i]);
+  ring::PutRxSome(p, buf, static_cast<size_t>(n));
   CountLineErrors(p);
 }
 
@@ -188,6 +188,7 @@ void ServiceLoop(PortRecord* pp) {
   PortRecord& p = *pp;
   for (;;) {
     short events = 0;
+    int timeout = -1;
     bool dead;
     {
       std::lock_guard lock(p.Lock);
@@ -199,11 +200,20 @@ void ServiceLoop(PortRecord* pp) {
         p.TxCount = 0;
         p.TxRoom.notify_all();
       }
-      events = static_cast<short>(POLLIN | (p.TxCount > 0 ? POLLOUT : 0));
+      // A program that reads the device itself (a transfer under way) takes
+      // the received bytes as they come; reading them here as well would
+      // only wake two threads per packet and make them queue for the Lock.
+      auto now = std::chrono::steady_clock::now();
+      auto programUntil = p.ProgramReadAt + device::kProgramReadsFor;
+      bool programReads = now < programUntil;
+      events = static_cast<short>((programReads ? 0 : POLLIN) | (p.TxCount > 0 ? POLLOUT : 0));
+      if (programReads)
+        timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(programUntil - now).count()) + 1;
     }
     pollfd fds[2] = {{p.WakeFd, POLLIN, 0}, {p.Fd, events, 0}};
     // A dead line reports hang-up for ever: watch only the wake-up then.
-    int r = poll(fds, dead ? 1 : 2, dead ? 1000 : -1);
+    if (dead) timeout = 1000;
+    int r = poll(fds, dead || events == 0 ? 1 : 2, timeout);
     if (r < 0) {
       if (errno == EINTR) continue;
       MarkDead(p);
@@ -213,7 +223,7 @@ void ServiceLoop(PortRecord* pp) {
       uint64_t v;
       [[maybe_unused]] ssize_t n = read(p.WakeFd, &v, sizeof v);
     }
-    if (dead) continue;
+    if (dead || events == 0) continue;
     short rev = fds[1].revents;
     if (rev & POLLIN)
       ReceiveFromDevice(p);
@@ -353,6 +363,7 @@ void OpenPort(uint8_t port, int16_t baud, char parity, uint16_t txSize, uint16_t
     p.StopService = false;
     p.Closing = false;
     p.RxWaiting = false;
+    p.ProgramReadAt = {};
     StartCountingLineErrors(p);
     p.IsOpen = true;
   }
@@ -371,7 +382,9 @@ namespace device {
 bool Usable(const PortRecord& p) { return p.IsOpen && !p.LineDead && !p.Closing && p.Fd >= 0; }
 
 void ReadInto(PortRecord& p) {
-  if (!Usable(p) || p.RxCount >= p.RxSize) return;
+  if (!Usable(p)) return;
+  p.ProgramReadAt = std::chrono::steady_clock::now();
+  if (p.RxCount >= p.RxSize) return;
   // Only what fits: the rest waits in the device for the next look.
   ReadLocked(p, static_cast<size_t>(p.RxSize) - p.RxCount);
 }

@@ -77,6 +77,22 @@ bool PutRx(PortRecord& p, uint8_t value) {
   return true;
 }
 
+size_t PutRxSome(PortRecord& p, const uint8_t* data, size_t count) {
+  size_t done = 0;
+  while (done < count && p.RxCount < p.RxSize) {
+    size_t piece = std::min<size_t>({count - done, static_cast<size_t>(p.RxSize) - p.RxCount,
+                                     static_cast<size_t>(p.RxSize) + 1 - p.RxTail});
+    std::memcpy(&p.RxBuffer[p.RxTail - 1], data + done, piece);
+    size_t tail = p.RxTail + piece;
+    p.RxTail = static_cast<uint16_t>(tail > p.RxSize ? 1 : tail);
+    p.RxCount = static_cast<uint16_t>(p.RxCount + piece);
+    done += piece;
+  }
+  // Each byte that found the ring full counts, as it would one by one.
+  p.OverflowCount = static_cast<uint16_t>(p.OverflowCount + (count - done));
+  return done;
+}
+
 bool TakeRx(PortRecord& p, uint8_t& value) {
   if (p.RxCount == 0) return false;
   value = p.RxBuffer[p.RxHead - 1];

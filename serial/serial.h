@@ -12,6 +12,7 @@
 #pragma once
 #include <termios.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -34,6 +35,9 @@ struct PortRecord {
   bool Closing = false;     // the device is being given back: only the rings are used
   bool RxWaiting = false;   // the program waits on the device for the receive ring
   bool ServiceDeferred = false;  // the service thread leaves those bytes to the program
+  // When the program last read the device itself: while it keeps doing so
+  // the service thread leaves received bytes alone (one reader, no race).
+  std::chrono::steady_clock::time_point ProgramReadAt{};
   std::thread Service;
 
   bool IsOpen = false;
@@ -103,6 +107,7 @@ bool PutTxString(PortRecord& p, std::string_view text);   // SendString's queuei
 size_t PutTxSome(PortRecord& p, const uint8_t* data, size_t count);  // as much as fits
 bool TakeTx(PortRecord& p, uint8_t& value);
 bool PutRx(PortRecord& p, uint8_t value);                 // a received byte
+size_t PutRxSome(PortRecord& p, const uint8_t* data, size_t count);  // received bytes; the rest overflows
 bool TakeRx(PortRecord& p, uint8_t& value);
 size_t TakeRxSome(PortRecord& p, uint8_t* data, size_t count);  // as much as waits
 void UngetRx(PortRecord& p, uint8_t value);
@@ -115,9 +120,13 @@ void ResetRings(PortRecord& p);                           // positions 1, counts
 namespace device {
 // True when the device may be read or written now (open, line alive, not closing).
 bool Usable(const PortRecord& p);
-// Moves what the device holds into the receive ring without waiting, at
-// most what the ring has room for. A hang-up marks the line dead.
+// The program's own read: moves what the device holds into the receive
+// ring without waiting, at most what the ring has room for. A hang-up
+// marks the line dead.
 void ReadInto(PortRecord& p);
+// How long after the program's last read of the device the service thread
+// still leaves received bytes to it.
+constexpr std::chrono::milliseconds kProgramReadsFor{50};
 // Writes straight to the device when nothing is queued before these bytes;
 // how many it took (0 when anything is queued or the device takes nothing).
 size_t WriteThrough(PortRecord& p, const uint8_t* data, size_t count);

@@ -60,6 +60,19 @@ TEST_F(RingFixture, SomeBytesTakeWhatFits) {
   EXPECT_EQ(DrainTx(), std::string("\3\4\5\6\7\10\11\12"));
 }
 
+TEST_F(RingFixture, ReceivedBytesWrapAndWhatFindsTheRingFullIsCountedByteByByte) {
+  const uint8_t data[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  uint8_t v;
+  for (int i = 0; i < 5; ++i) ring::PutRx(p, 0);
+  for (int i = 0; i < 5; ++i) ring::TakeRx(p, v);  // head and tail at 6
+  EXPECT_EQ(ring::PutRxSome(p, data, 12), 8u);      // 6, 7, 8, then 1 to 5
+  EXPECT_EQ(p.OverflowCount, 4);
+  EXPECT_EQ(p.RxTail, 6);
+  uint8_t out[8] = {};
+  EXPECT_EQ(ring::TakeRxSome(p, out, 8), 8u);
+  EXPECT_EQ(std::string(out, out + 8), std::string(data, data + 8));
+}
+
 TEST_F(RingFixture, UngetComesBeforeTheWaitingBytes) {
   ring::PutRx(p, 'b');
   ring::PutRx(p, 'c');
