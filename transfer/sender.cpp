@@ -44,6 +44,39 @@ void BuildHeaderPacket(uint8_t* buffer, const std::string& name, int32_t size) {
 
 namespace {
 
+// The file's data read ahead in pieces of 16 packets: the read of the next
+// packet's data is then no longer a system call between the receiver's ACK
+// and the next packet. A short read shows as a short packet, as before.
+struct ReadAhead {
+  dos::File* File = nullptr;
+  uint8_t Data[16 * 1024];
+  uint32_t Pos = 0, Len = 0;
+  bool Ended = false;
+
+  void Reset(dos::File* file) {
+    File = file;
+    Pos = Len = 0;
+    Ended = false;
+  }
+
+  uint32_t Take(uint8_t* out, uint32_t want) {
+    uint32_t got = 0;
+    while (got < want) {
+      if (Pos == Len) {
+        if (Ended) break;
+        Pos = Len = 0;
+        if (dos::Read(*File, Data, sizeof Data, Len) != dos::Ok || Len < sizeof Data) Ended = true;
+        if (Len == 0) break;
+      }
+      uint32_t n = std::min(want - got, Len - Pos);
+      std::memcpy(out + got, Data + Pos, n);
+      Pos += n;
+      got += n;
+    }
+    return got;
+  }
+};
+
 // The data exchange of one file (or of the batch end), after the wait for
 // the receiver. Shows what went wrong; true when every packet and the EOT
 // were acknowledged.
@@ -52,6 +85,8 @@ bool SendPackets(uint8_t port, dos::File* file, const std::string& name, int32_t
   bool endOfBatch = file == nullptr;
   int64_t last = static_cast<int64_t>(counts.Count1024) + counts.Count128;
   int64_t remaining = size;
+  static ReadAhead ahead;  // static: too big for the stack of a command
+  ahead.Reset(file);
   for (int64_t i = ymodem ? 0 : 1; i <= last; ++i) {
     ShowCounter(static_cast<int32_t>(i));
     uint16_t length = 128;
@@ -63,8 +98,7 @@ bool SendPackets(uint8_t port, dos::File* file, const std::string& name, int32_t
     } else {
       length = i <= counts.Count1024 ? 1024 : 128;
       auto want = static_cast<uint32_t>(std::min<int64_t>(length, remaining));
-      uint32_t done = 0;
-      dos::Read(*file, buffer, want, done);
+      uint32_t done = ahead.Take(buffer, want);
       remaining -= done;
       if (done < want) {
         ShowLine("EOF inattendu !");

@@ -1,5 +1,6 @@
 // The batch sender against a scripted receiver.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,29 @@ TEST_F(SenderTest, RefusedPacketStopsTheFileWithStatistics) {
   KeyWatchdog dog(5000);
   EXPECT_FALSE(SendFile(1, "DATA.BIN", buffer, false, false));
   EXPECT_TRUE(Shows("Paquet n°1STOP du receveur"));
+}
+
+// The file shrinks after its size went out in the header: the packet that
+// finds no data stops the file, never a success with padding in its place.
+TEST_F(SenderTest, FileCutShortWhileSendingEndsWithUnexpectedEnd) {
+  std::string host = dir.Write("DATA.BIN", Pattern(40000));
+  std::vector<Packet> packets;
+  PeerThread p([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    line.SendByte('C');
+    packets.push_back(ReadPacket(line, 'C'));
+    ASSERT_EQ(truncate(host.c_str(), 0), 0);
+    line.SendByte(ACK);
+    line.SendByte('C');
+    line.ReadQuiet(300, 2000);
+  });
+  KeyWatchdog dog(5000);
+  EXPECT_FALSE(SendFile(1, "DATA.BIN", buffer, true, true));
+  p.Join();
+  EXPECT_TRUE(Shows("Paquet n°1EOF inattendu !")) << hc->Dump();
+  EXPECT_FALSE(Shows("Transfert complet"));
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0].Data, Header("DATA.BIN", "40000"));
 }
 
 TEST(PacketCountsTable, EdgesOfTheDivision) {
