@@ -27,6 +27,20 @@ TEST(BlockChecks, KnownCrcValuesThroughTheTableAndBitByBit) {
   }
 }
 
+// Every length and alignment: whole groups of eight, a remainder, neither.
+TEST(BlockChecks, CrcOfAnyLengthIsTheByteAfterByteCrc) {
+  InitCrcTable();
+  std::string data(1100, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 167 + 13) ^ (i >> 3));
+  for (size_t start : {0u, 1u, 5u})
+    for (size_t n = 0; n + start <= data.size(); n += (n < 40 ? 1 : 61)) {
+      std::string piece = data.substr(start, n);
+      ASSERT_EQ(TableCrc(piece), BitwiseCrc(piece)) << "start " << start << ", length " << n;
+    }
+  std::string packet(1024, '\xFF');
+  EXPECT_EQ(TableCrc(packet), BitwiseCrc(packet));
+}
+
 TEST(BlockChecks, TableEntriesAreTheStandardOnesAndRebuildingChangesNothing) {
   InitCrcTable();
   EXPECT_EQ(CrcTable[0], 0);
