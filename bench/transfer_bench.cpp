@@ -425,10 +425,11 @@ void BM_Ymodem1K(benchmark::State& state) {
   state.counters["sb_ours"] = C(receive, C::kAvgIterations);
 }
 
-// Unpaced: 1 MiB, median of 5 rounds, and the 1-byte idle time, median of 3
+// Unpaced: 1 MiB, median of 9 rounds (a single run of the lrzsz pair moves
+// by 10 % of its net time), and the 1-byte idle time, median of 3
 // (it hardly moves). Paced at 960 bytes/s: 20 KB (20 packets of 1K) and the
 // 1-byte idle time, one round each.
-BENCHMARK(BM_Ymodem1K)->Args({1 << 20, 0})->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ymodem1K)->Args({1 << 20, 0})->Iterations(1)->Repetitions(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ymodem1K)->Args({1, 0})->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ymodem1K)->Args({20480, 960})->Args({1, 960})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

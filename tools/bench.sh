@@ -160,6 +160,8 @@ awk -F'|' -v figures="$work/figures.txt" '
     for (i = 1; i <= n; i++) if (a[i] != "" && !have(a[i])) { why = (idbase(a[i]) in bad) ? bad[idbase(a[i])] : "not run"; gsub(/_/, " ", why); return a[i] ": " why }
     return ""
   }
+  # Two decimals, or three where two would hide which side of the goal it is.
+  function rf(r, goal) { return sprintf("%.2f", r) == sprintf("%.2f", goal) ? sprintf("%.3f", r) : sprintf("%.2f", r) }
   function row(fig, meas, base, bval, ratio, goal, res) {
     printf "| %s | %s | %s | %s | %s | %s | %s | %s |\n", $2, fig, meas, base, bval, ratio, goal, res
     if (res ~ /FAIL/) fails++
@@ -179,11 +181,11 @@ awk -F'|' -v figures="$work/figures.txt" '
     } else if (kind == "ratio" || kind == "rinfo") {
       r = t(A) / t(B)
       if (kind == "rinfo") row(fig, fmt(t(A)), base, fmt(t(B)), sprintf("%.2f", r), "—", "reported")
-      else row(fig, fmt(t(A)), base, fmt(t(B)), sprintf("%.2f", r), "≤ " goal, r <= goal ? "pass" : "FAIL")
+      else row(fig, fmt(t(A)), base, fmt(t(B)), rf(r, goal), "≤ " goal, r <= goal ? "pass" : "FAIL")
     } else if (kind == "net") {
       a = t(A) - t(A0); b = t(B) - t(B0)
       r = b > 0 ? a / b : 0
-      row(fig, fmt(a) " (" fmt(t(A)) " − " fmt(t(A0)) ")", base, fmt(b) " (" fmt(t(B)) " − " fmt(t(B0)) ")", sprintf("%.2f", r), "≤ " goal, b > 0 && r <= goal ? "pass" : "FAIL")
+      row(fig, fmt(a) " (" fmt(t(A)) " − " fmt(t(A0)) ")", base, fmt(b) " (" fmt(t(B)) " − " fmt(t(B0)) ")", rf(r, goal), "≤ " goal, b > 0 && r <= goal ? "pass" : "FAIL")
     } else if (kind == "line") {
       split(extra, e, ":"); size = e[1]; bps = e[2]
       ua = size / ((t(A) - t(A0)) * bps); ub = size / ((t(B) - t(B0)) * bps)
