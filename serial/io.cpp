@@ -141,7 +141,7 @@ namespace {
 // A dead or closing line is waited on through the ring only (a hung-up
 // device would report itself for ever).
 void WaitForLine(PortRecord& p) {
-  int fd, wake;
+  int fd;
   {
     std::unique_lock lock(p.Lock);
     if (!p.IsOpen || p.RxCount > 0) return;
@@ -152,10 +152,13 @@ void WaitForLine(PortRecord& p) {
     p.RxWaiting = true;
     p.ProgramReadAt = Clock::now();
     fd = p.Fd;
-    wake = p.RxWakeFd;
   }
-  pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-  int r = poll(fds, 2, static_cast<int>(kKeyPollInterval.count()));
+  // The device alone: a second descriptor in the poll costs more per packet
+  // than anything else the program does between a packet and its ACK. A
+  // port closed meanwhile by another thread (the exit handler) ends the
+  // wait at its time bound at the latest, and its handles are not touched.
+  pollfd fds[1] = {{fd, POLLIN, 0}};
+  int r = poll(fds, 1, static_cast<int>(kKeyPollInterval.count()));
   bool serviceWaits;
   {
     std::lock_guard lock(p.Lock);

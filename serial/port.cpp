@@ -89,8 +89,6 @@ void ReleaseDevice(PortRecord& p) {
   p.Fd = -1;
   if (p.WakeFd >= 0) close(p.WakeFd);
   p.WakeFd = -1;
-  if (p.RxWakeFd >= 0) close(p.RxWakeFd);
-  p.RxWakeFd = -1;
 }
 
 // Line errors as the host counts them, relative to the counts at open.
@@ -278,8 +276,6 @@ void ClosePortLocked(int port) {
     // From here the program no longer reaches the device, whose handles go.
     std::lock_guard lock(p.Lock);
     p.Closing = true;
-    uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(p.RxWakeFd, &one, sizeof one);
   }
   StopServiceThread(p);
   tcsetattr(p.Fd, TCSANOW, &p.SavedTermios);  // never flushes: nothing queued is lost
@@ -337,8 +333,7 @@ void OpenPort(uint8_t port, int16_t baud, char parity, uint16_t txSize, uint16_t
   p.IsAbsent = p.Fd < 0;
   if (p.Fd < 0) return;
   p.WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  p.RxWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  const bool haveSettings = p.WakeFd >= 0 && p.RxWakeFd >= 0 && tcgetattr(p.Fd, &p.SavedTermios) == 0;
+  const bool haveSettings = p.WakeFd >= 0 && tcgetattr(p.Fd, &p.SavedTermios) == 0;
   bool ok = haveSettings;
   p.HaveModemLines = false;
   if (ok) {

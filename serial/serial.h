@@ -26,7 +26,6 @@ struct PortRecord {
   std::string Device;       // the tty path used by the last OpenPort
   int Fd = -1;
   int WakeFd = -1;          // eventfd that wakes the service thread
-  int RxWakeFd = -1;        // eventfd that ends a program's wait on the device (closing)
   termios SavedTermios{};   // line settings found at open
   int SavedModemLines = 0;  // DTR/RTS found at open
   bool HaveModemLines = false;
