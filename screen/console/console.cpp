@@ -6,6 +6,8 @@
 #include <chrono>
 #include <mutex>
 
+#include "screen/console/coarse_clock.h"
+
 namespace console {
 namespace {
 
@@ -19,14 +21,15 @@ struct Screen {
 Screen g_screen;
 Backend* g_backend = nullptr;
 std::atomic<uint64_t> g_changes{0};
-std::chrono::steady_clock::time_point g_lastFlush{};
+// Every cell written asks for the time: the coarse clock.
+std::chrono::nanoseconds g_lastFlush{};
 
 void Changed() {
   g_changes.fetch_add(1, std::memory_order_relaxed);
   // Batching: while the program works, the backend sees the screen at most
   // every 16 ms; waits flush at once.
   if (!g_backend) return;
-  auto now = std::chrono::steady_clock::now();
+  auto now = CoarseNow();
   if (now - g_lastFlush >= std::chrono::milliseconds(16)) {
     g_lastFlush = now;
     g_backend->Present();
@@ -269,7 +272,7 @@ TimeOfDay GetTime() { return g_backend ? g_backend->Now() : TimeOfDay{}; }
 
 void Flush() {
   if (!g_backend) return;
-  g_lastFlush = std::chrono::steady_clock::now();
+  g_lastFlush = CoarseNow();
   g_backend->Present();
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "screen/console/console.h"
+#include "screen/console/coarse_clock.h"
 #include "screen/console/exit.h"
 #include "screen/console/keydecode.h"
 #include "screen/console/terminal_screen.h"
@@ -141,6 +142,7 @@ class TerminalBackend : public Backend {
   KeyDecoder decoder_;
   std::deque<uint16_t> queue_;  // decoded keys waiting for room in the type-ahead buffer
   Clock::time_point lastByte_{};
+  std::chrono::nanoseconds lastLook_{};  // the coarse clock at the last look without waiting
 };
 
 TerminalBackend g_backend;
@@ -193,6 +195,15 @@ void TerminalBackend::PollInput(int timeout_ms, bool blocking) {
   (void)blocking;  // a blocking caller passes no time limit
   std::unique_lock lock(g_input);
   if (!g_running) return;
+  // A program at work asks "key pressed?" between small steps (every few
+  // exchanges of the sort), each time a system call; the terminal is asked
+  // at most once per clock tick, which no typist notices.
+  if (timeout_ms == 0 && !KeyDecoderPending(decoder_)) {
+    if (MoveQueued() > 0 || !queue_.empty()) return;
+    auto now = CoarseNow();
+    if (now == lastLook_) return;
+    lastLook_ = now;
+  }
   const auto start = Clock::now();
   const bool forever = timeout_ms < 0;
   const auto deadline = start + std::chrono::milliseconds(forever ? 0 : timeout_ms);

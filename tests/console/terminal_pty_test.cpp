@@ -28,8 +28,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kBound = std::chrono::seconds(10);
 
 // The child: shows a line, then reports every key word on reportFd and
-// shows it in hex on row 3, until Esc.
-[[noreturn]] void KeyEchoProgram(int reportFd) {
+// shows it in hex on row 3, until Esc. Busy, it asks "key pressed?" without
+// ever waiting, as a program at work does between its steps.
+[[noreturn]] void KeyEchoProgram(int reportFd, bool busy) {
   setenv("TERM", "xterm-256color", 1);
   if (!console::StartTerminal()) _exit(3);
   console::SetTextMode(25);
@@ -37,7 +38,13 @@ constexpr auto kBound = std::chrono::seconds(10);
   console::Write(console::Cp("Bonjour é ☺"));
   for (;;) {
     uint16_t w = 0;
-    console::WaitForKey();
+    if (busy) {
+      console::Flush();  // what it drew goes out; asking for keys does not show it
+      while (!console::KeyPressed()) {
+      }
+    } else {
+      console::WaitForKey();
+    }
     console::PeekKeyWord(w);
     if (console::ReadKey() == 0) console::ReadKey();
     if (write(reportFd, &w, sizeof w) != sizeof w) _exit(4);
@@ -58,7 +65,7 @@ struct PtyRun {
   std::string Output;
   std::vector<uint16_t> Words;
 
-  bool Start() {
+  bool Start(bool busy = false) {
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
@@ -71,7 +78,7 @@ struct PtyRun {
       close(Master);
       close(pipeFds[0]);
       if (login_tty(Slave) != 0) _exit(5);
-      KeyEchoProgram(pipeFds[1]);
+      KeyEchoProgram(pipeFds[1], busy);
     }
     close(pipeFds[1]);
     Report = pipeFds[0];
@@ -169,6 +176,21 @@ TEST(TerminalPty, KeysArriveDecodedAndTheModesComeBack) {
   EXPECT_EQ(run.Words.back(), 0x011B);
   EXPECT_TRUE(Contains(run.Output, "\x1b[?1049l"));  // the shell's screen is back
   EXPECT_TRUE(run.ModesRestored());
+}
+
+// Asked without waiting over and over, the terminal is looked at less often
+// than it is asked, but every key still arrives, and a lone Esc still ends.
+TEST(TerminalPty, KeysReachAProgramThatNeverWaits) {
+  PtyRun run;
+  ASSERT_TRUE(run.Start(true));
+  ASSERT_TRUE(run.Pump([&] { return Contains(run.Output, "Bonjour"); })) << run.Output;
+  run.Send("a");
+  ASSERT_TRUE(run.Pump([&] { return run.Words.size() >= 1; }));
+  run.Send("\x1b[B");  // Down, as one sequence
+  ASSERT_TRUE(run.Pump([&] { return run.Words.size() >= 2; }));
+  run.Send("\x1b");
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(run.Words, (std::vector<uint16_t>{0x1E61, 0x5000, 0x011B}));
 }
 
 TEST(TerminalPty, TerminationSignalRestoresTheTerminal) {
