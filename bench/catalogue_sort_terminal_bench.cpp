@@ -2,7 +2,8 @@
 // of 20,000 records by Name then Date in memory with its map (the keys
 // built, the starting shades drawn, every exchange drawn), once on the
 // headless backend and once on the ncurses terminal backend over a
-// pseudo-terminal of 80 x 25 whose output is read as fast as it comes.
+// pseudo-terminal of 80 x 25 whose output is read as fast as it comes, each
+// run in a fresh child process.
 // Target: terminal / headless at most 1.5 (the output is batched). The ratio
 // and the bytes sent to the terminal are printed at the end.
 #include <benchmark/benchmark.h>
@@ -75,22 +76,11 @@ double SortWithMap(const std::vector<BibleRecord>& records) {
 
 double g_headless = 0, g_terminal = 0, g_bytes = 0;
 
-void BM_SortMapHeadless(benchmark::State& state) {
-  static const std::vector<BibleRecord> records = Records();
-  console::headless::Install(25);
-  OpenWorkArea();
-  double sum = 0;
-  for (auto _ : state) {
-    double t = SortWithMap(records);
-    state.SetIterationTime(t);
-    sum += t;
-  }
-  g_headless = sum / static_cast<double>(state.iterations());
-}
-
 // One run in a child on a pseudo-terminal; the child sends its time through
-// a pipe while the parent reads the terminal's output.
-double TerminalRun(size_t& bytes) {
+// a pipe while the parent reads the terminal's output. Both backends run so,
+// each in a fresh process after one untimed headless sort (the memory the
+// sort uses is then touched already), so that only the drawing differs.
+double ChildRun(bool terminal, size_t& bytes) {
   static const std::vector<BibleRecord> records = Records();
   int times[2];
   if (pipe(times) != 0) return 0;
@@ -103,10 +93,13 @@ double TerminalRun(size_t& bytes) {
     close(times[0]);
     setenv("TERM", "xterm-256color", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
-    if (!console::StartTerminal()) _exit(2);
+    console::headless::Install(25);
+    OpenWorkArea();
+    SortWithMap(records);
+    if (terminal && !console::StartTerminal()) _exit(2);
     OpenWorkArea();
     double t = SortWithMap(records);
-    console::StopTerminal();
+    if (terminal) console::StopTerminal();
     if (write(times[1], &t, sizeof t) != sizeof t) _exit(3);
     _exit(0);
   }
@@ -128,26 +121,31 @@ double TerminalRun(size_t& bytes) {
   return t;
 }
 
-void BM_SortMapTerminal(benchmark::State& state) {
+void Run(benchmark::State& state, bool terminal, double& mean, double* meanBytes) {
   double sum = 0, bytes = 0;
   for (auto _ : state) {
     size_t out = 0;
-    double t = TerminalRun(out);
+    double t = ChildRun(terminal, out);
     if (t <= 0) {
-      state.SkipWithError("the terminal run failed");
+      state.SkipWithError("the run in a child failed");
       return;
     }
     state.SetIterationTime(t);
     sum += t;
     bytes += static_cast<double>(out);
   }
-  g_terminal = sum / static_cast<double>(state.iterations());
-  g_bytes = bytes / static_cast<double>(state.iterations());
-  state.counters["terminal_bytes"] = g_bytes;
+  mean = sum / static_cast<double>(state.iterations());
+  if (meanBytes) {
+    *meanBytes = bytes / static_cast<double>(state.iterations());
+    state.counters["terminal_bytes"] = *meanBytes;
+  }
 }
 
-BENCHMARK(BM_SortMapHeadless)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortMapTerminal)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+void BM_SortMapHeadless(benchmark::State& state) { Run(state, false, g_headless, nullptr); }
+void BM_SortMapTerminal(benchmark::State& state) { Run(state, true, g_terminal, &g_bytes); }
+
+BENCHMARK(BM_SortMapHeadless)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortMapTerminal)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
