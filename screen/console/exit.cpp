@@ -10,7 +10,19 @@ std::vector<std::function<void()>>& Hooks() {
   return hooks;
 }
 std::recursive_mutex g_hookMutex;
+std::recursive_mutex g_wholeWrites;
 }  // namespace
+
+WholeWrite::WholeWrite() { g_wholeWrites.lock(); }
+WholeWrite::~WholeWrite() { g_wholeWrites.unlock(); }
+
+void HoldWholeWrites() {
+  // Taken for good: the process ends while holding it.
+  static thread_local bool held = false;
+  if (held) return;
+  g_wholeWrites.lock();
+  held = true;
+}
 
 void EndProgram(int code) { throw ProgramExit{code}; }
 

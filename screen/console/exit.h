@@ -29,6 +29,20 @@ struct FatalError : std::runtime_error {
 // driver's port closing, the terminal restore). They must be safe to run
 // more than once. Signals are taken by a thread of their own, which runs
 // these hooks as ordinary code before the process ends.
+// A stretch of work that the end of the program must not cut in two, such
+// as one record going into a file: while one is held, a signal that ends
+// the program waits for it to finish. The signal thread calls
+// HoldWholeWrites first; from then on no new stretch begins (the program
+// stops at the next one), and that thread's own writes still go through.
+class WholeWrite {
+ public:
+  WholeWrite();
+  ~WholeWrite();
+  WholeWrite(const WholeWrite&) = delete;
+  WholeWrite& operator=(const WholeWrite&) = delete;
+};
+void HoldWholeWrites();
+
 void RegisterExitHook(std::function<void()> hook);
 void RunExitHooks();
 void ClearExitHooks();  // tests

@@ -52,6 +52,8 @@ void SignalLoop(sigset_t set, void (*onResize)()) {
       if (onResize) onResize();
       continue;
     }
+    // A record half written when the process ends would stay half written.
+    HoldWholeWrites();
     RunExitHooks();
     _exit(128 + sig);
   }

@@ -5,8 +5,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include "drive_fixture.h"
+#include "screen/console/exit.h"
 
 namespace fs = std::filesystem;
 
@@ -202,4 +205,36 @@ TEST_F(DriveD, FileMovesAndClosesOnDestruction) {
     c = std::move(b);
   }
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed
+}
+
+// The program ending from another thread (a signal) while records are being
+// written: the file holds whole records only. The child writes records of
+// 4000 bytes, so nearly every write crosses a page boundary, where an
+// unguarded write(2) cut short by the process's end would stop.
+TEST_F(DriveD, ProgramEndingDuringWritesLeavesWholeRecords) {
+  constexpr uint32_t kSize = 4000;
+  for (int round = 0; round < 20; ++round) {
+    const std::string host = tmp_.Path() + "/REC" + std::to_string(round) + ".DAT";
+    pid_t pid = fork();
+    if (pid == 0) {
+      std::thread writer([&] {
+        dos::File f;
+        if (dos::Create(f, "REC" + std::to_string(round) + ".DAT", kSize) != dos::Ok) _exit(3);
+        std::string record(kSize, 'r');
+        uint32_t done = 0;
+        for (;;) dos::Write(f, record.data(), 1, done);
+      });
+      writer.detach();
+      usleep(static_cast<useconds_t>(2000 + round * 500));
+      console::HoldWholeWrites();  // as the signal thread does before the hooks
+      _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    struct stat st {};
+    ASSERT_EQ(stat(host.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size % kSize, 0) << "round " << round << ": " << st.st_size << " bytes";
+  }
 }
