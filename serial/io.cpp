@@ -65,6 +65,9 @@ void FlushReceive(uint8_t port) {
   if (!p.IsOpen) return;
   p.RxHead = p.RxTail = 1;
   p.RxCount = 0;
+  // Bytes the device holds were received too; the service thread may have
+  // left them there for the program to read.
+  device::DiscardInput(p);
 }
 
 // Every send first offers its bytes to the device itself when nothing is

@@ -384,6 +384,10 @@ void ReadInto(PortRecord& p) {
   ReadLocked(p, static_cast<size_t>(p.RxSize) - p.RxCount);
 }
 
+void DiscardInput(PortRecord& p) {
+  if (Usable(p)) tcflush(p.Fd, TCIFLUSH);
+}
+
 size_t WriteThrough(PortRecord& p, const uint8_t* data, size_t count) {
   // Bytes queued before these (or being written by the service thread,
   // which counts them until the device took them) go first.

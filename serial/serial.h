@@ -126,6 +126,8 @@ void ReadInto(PortRecord& p);
 // How long after the program's last read of the device the service thread
 // still leaves received bytes to it.
 constexpr std::chrono::milliseconds kProgramReadsFor{50};
+// Throws away what the device received and nobody read yet.
+void DiscardInput(PortRecord& p);
 // Writes straight to the device when nothing is queued before these bytes;
 // how many it took (0 when anything is queued or the device takes nothing).
 size_t WriteThrough(PortRecord& p, const uint8_t* data, size_t count);

@@ -147,13 +147,22 @@ TEST_F(PortFixture, BytesGoBothWaysAndUngetComesFirst) {
   EXPECT_EQ(ReceiveByte(1), 'c');
 }
 
+// Whether the bytes went into the ring (an idle port) or still wait in the
+// device (the program read it a moment ago, so the service thread leaves
+// them there), the flush drops them.
 TEST_F(PortFixture, FlushReceiveDropsWhatWaits) {
   OpenPort(1, 9600, 'N', 2048, 2048);
-  peer.Send("old");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  FlushReceive(1);
-  peer.Send("n");
-  EXPECT_EQ(ReceiveByte(1), 'n');
+  for (bool justRead : {false, true}) {
+    if (justRead) {
+      peer.Send("r");
+      ASSERT_EQ(ReceiveByte(1), 'r');
+    }
+    peer.Send("old");
+    std::this_thread::sleep_for(std::chrono::milliseconds(justRead ? 10 : 100));
+    FlushReceive(1);
+    peer.Send("n");
+    EXPECT_EQ(ReceiveByte(1), 'n') << (justRead ? "right after a read" : "idle port");
+  }
 }
 
 TEST_F(PortFixture, AKeyEndsTheWaitWithZeroAndEmptiesTheKeyboard) {
