@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "bench/bench_catalogue.h"
+#include "bench/bench_support.h"
 #include "catalogue/browser_state.h"
 #include "catalogue/editor.h"
 #include "catalogue/record.h"
@@ -31,15 +32,7 @@ fs::path Root() { return fs::temp_directory_path() / ("vorlane-search-bench-" + 
 void Setup(int n) {
   static int made = 0;
   if (made == 0) {
-    fs::create_directories(Root());
-    setenv("VORLANE_DRIVE_D", Root().c_str(), 1);
-    dos::InitDrives();
-    ResetAppSettings();
-    AppSettings.StartFolder = "D:";
-    AppSettings.ScreenLines = 25;
-    console::headless::Install(25);
-    ResetWindows();
-    OpenWindow(kWorkSlot, 27, 10, 79, 24, console::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
+    bench::UseDriveD(Root(), 25);
     CompactLayout = 1;
   }
   if (made != n) bench::WriteCatalogue(Root(), bench::CatalogueBytes(n));

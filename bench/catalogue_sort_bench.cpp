@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "catalogue/browser_state.h"
 #include "catalogue/record.h"
 #include "catalogue/sort.h"
@@ -70,15 +71,7 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  fs::create_directories(BenchRoot());
-  setenv("VORLANE_DRIVE_D", BenchRoot().c_str(), 1);
-  dos::InitDrives();
-  ResetAppSettings();
-  AppSettings.StartFolder = "D:";
-  AppSettings.ScreenLines = 25;
-  console::headless::Install(25);
-  ResetWindows();
-  OpenWindow(kWorkSlot, 27, 10, 79, 24, console::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
+  bench::UseDriveD(BenchRoot(), 25);
   CompactLayout = 1;
 }
 
@@ -88,7 +81,6 @@ void PutCatalogue(int n) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::map<int, double> g_sort, g_floor;
 
 void BM_Sort(benchmark::State& state) {
   Setup();
@@ -129,29 +121,16 @@ void BM_ReadWriteFloor(benchmark::State& state) {
 BENCHMARK(BM_Sort)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWriteFloor)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      std::string name = r.benchmark_name();
-      int n = std::atoi(name.substr(name.find('/') + 1).c_str());
-      (name.rfind("BM_Sort", 0) == 0 ? g_sort : g_floor)[n] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (g_sort.count(20000) && g_floor.count(20000))
-    std::printf("sort / floor at 20000: %.2f (target <= 3)\n", g_sort[20000] / g_floor[20000]);
-  if (g_sort.count(20000) && g_sort.count(10000))
-    std::printf("sort 20000 / sort 10000: %.2f (target <= 2.3)\n", g_sort[20000] / g_sort[10000]);
+  if (double r = reporter.Ratio("BM_Sort/20000", "BM_ReadWriteFloor/20000"); r > 0)
+    std::printf("sort / floor at 20000: %.2f (target <= 3)\n", r);
+  if (double r = reporter.Ratio("BM_Sort/20000", "BM_Sort/10000"); r > 0)
+    std::printf("sort 20000 / sort 10000: %.2f (target <= 2.3)\n", r);
   std::error_code ec;
   fs::remove_all(BenchRoot(), ec);
   benchmark::Shutdown();

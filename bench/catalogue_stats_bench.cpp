@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "catalogue/commands.h"
 #include "catalogue/statistics.h"
 #include "catalogue/record.h"
@@ -79,22 +80,10 @@ void MakeCatalogue(int n) {
 
 void Setup(int n) {
   static int made = 0;
-  if (made == 0) {
-    fs::create_directories(BenchRoot());
-    setenv("VORLANE_DRIVE_D", BenchRoot().c_str(), 1);
-    dos::InitDrives();
-    ResetAppSettings();
-    AppSettings.StartFolder = "D:";
-    AppSettings.ScreenLines = 50;
-    console::headless::Install(50);
-    ResetWindows();
-    OpenWindow(kWorkSlot, 27, 10, 79, 49, console::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
-  }
+  if (made == 0) bench::UseDriveD(BenchRoot(), 50);
   if (made != n) MakeCatalogue(n);
   made = n;
 }
-
-std::map<std::string, double> g_times;
 
 void BM_Statistics(benchmark::State& state) {
   Setup(static_cast<int>(state.range(0)));
@@ -150,30 +139,18 @@ BENCHMARK(BM_Statistics)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFloor)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRecordsFloor)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) g_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (g_times.count("BM_StatisticsReport/20000") && g_times.count("BM_ReadFloor/20000"))
-    std::printf("statistics report / read floor at 20000: %.2f (target <= 3)\n",
-                g_times["BM_StatisticsReport/20000"] / g_times["BM_ReadFloor/20000"]);
-  if (g_times.count("BM_StatisticsReport/20000") && g_times.count("BM_ReadRecordsFloor/20000"))
-    std::printf("statistics report / record-by-record read at 20000: %.2f\n",
-                g_times["BM_StatisticsReport/20000"] / g_times["BM_ReadRecordsFloor/20000"]);
-  if (g_times.count("BM_Statistics/20000") && g_times.count("BM_ReadFloor/20000"))
-    std::printf("whole command with the display / read floor: %.2f\n",
-                g_times["BM_Statistics/20000"] / g_times["BM_ReadFloor/20000"]);
+  if (double r = reporter.Ratio("BM_StatisticsReport/20000", "BM_ReadFloor/20000"); r > 0)
+    std::printf("statistics report / read floor at 20000: %.2f (target <= 3)\n", r);
+  if (double r = reporter.Ratio("BM_StatisticsReport/20000", "BM_ReadRecordsFloor/20000"); r > 0)
+    std::printf("statistics report / record-by-record read at 20000: %.2f\n", r);
+  if (double r = reporter.Ratio("BM_Statistics/20000", "BM_ReadFloor/20000"); r > 0)
+    std::printf("whole command with the display / read floor: %.2f\n", r);
   std::error_code ec;
   fs::remove_all(BenchRoot(), ec);
   benchmark::Shutdown();

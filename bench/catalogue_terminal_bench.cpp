@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "bench/bench_catalogue.h"
+#include "bench/bench_support.h"
 #include "catalogue/browser_state.h"
 #include "catalogue/commands.h"
 #include "catalogue/editor.h"
@@ -98,15 +99,9 @@ void OpenWorkWindow() {
 
 void UseHeadless() {
   if (!Headless) {
-    fs::create_directories(Root());
-    setenv("VORLANE_DRIVE_D", Root().c_str(), 1);
-    dos::InitDrives();
-    ResetAppSettings();
-    AppSettings.StartFolder = "D:";
-    AppSettings.ScreenLines = 25;
-    Headless = &console::headless::Install(25);
+    Headless = &bench::UseDriveD(Root(), 25);
     Headless->RealTime = true;  // the same waits as on the terminal
-    OpenWorkWindow();
+    CompactLayout = 1;
   }
   if (console::CurrentBackend() != Headless) console::SetBackend(Headless);
 }
@@ -246,36 +241,17 @@ void UseDriveC() {
   OpenWorkWindow();
 }
 
-int FloorFiles = 0;
-void WalkFloor(const std::string& path) {
-  std::vector<std::string> folders;
-  dos::SearchRec rec;
-  for (int err = dos::FindFirst(JoinPath(path, "*.*"), dos::Directory, rec); err == dos::Ok; err = dos::FindNext(rec)) {
-    if (rec.Attr & dos::Directory) {
-      if (rec.Name[0] != '.') folders.push_back(rec.Name);
-      continue;
-    }
-    dos::File f;
-    if (dos::Open(f, JoinPath(path, rec.Name), dos::Mode::Read) != dos::Ok) continue;
-    uint8_t header[10];
-    uint32_t done = 0;
-    dos::Read(f, header, sizeof header, done);
-    dos::Close(f);
-    FloorFiles += header[0] == 'H';
-  }
-  for (const std::string& name : folders) WalkFloor(JoinPath(path, name));
-}
-
 void BM_UpdateFloor(benchmark::State& state) {
   UseHeadless();
   const int n = static_cast<int>(state.range(0));
   UpdateTree(n);
   UseDriveC();
+  int found = 0;
   for (auto _ : state) {
-    FloorFiles = 0;
-    WalkFloor("C:\\HP48");
+    found = bench::CountHp48Files("C:\\HP48");
+    benchmark::DoNotOptimize(found);
   }
-  if (FloorFiles != n) state.SkipWithError("wrong number of HP48 files");
+  if (found != n) state.SkipWithError("wrong number of HP48 files");
 }
 
 void Update(benchmark::State& state, bool terminal) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "catalogue/commands.h"
 #include "catalogue/record.h"
 #include "catalogue/scan.h"
@@ -128,33 +129,14 @@ void BM_Update(benchmark::State& state) {
   if (!OpenCatalogue(bible) || bible.Count != state.range(0) * 3 / 2) state.SkipWithError("wrong record count");
 }
 
-int Examined = 0;
-void WalkFloor(const std::string& path) {
-  std::vector<std::string> folders;
-  dos::SearchRec rec;
-  for (int err = dos::FindFirst(JoinPath(path, "*.*"), dos::Directory, rec); err == dos::Ok; err = dos::FindNext(rec)) {
-    if (rec.Attr & dos::Directory) {
-      if (rec.Name[0] != '.') folders.push_back(rec.Name);
-      continue;
-    }
-    dos::File f;
-    if (dos::Open(f, JoinPath(path, rec.Name), dos::Mode::Read) != dos::Ok) continue;
-    uint8_t header[10];
-    uint32_t done = 0;
-    dos::Read(f, header, sizeof header, done);
-    Examined += header[0] == 'H';
-  }
-  for (const std::string& name : folders) WalkFloor(JoinPath(path, name));
-}
-
 void BM_Baseline(benchmark::State& state) {
   UseDrive(TreeOf(static_cast<int>(state.range(0))));
+  int examined = 0;
   for (auto _ : state) {
-    Examined = 0;
-    WalkFloor("C:\\HP48");
-    benchmark::DoNotOptimize(Examined);
+    examined = bench::CountHp48Files("C:\\HP48");
+    benchmark::DoNotOptimize(examined);
   }
-  if (Examined != state.range(0)) state.SkipWithError("wrong number of HP48 files");
+  if (examined != state.range(0)) state.SkipWithError("wrong number of HP48 files");
 }
 
 // Each size's floor right before its update, so both meet the same caches.
@@ -163,20 +145,11 @@ BENCHMARK(BM_Update)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->
 BENCHMARK(BM_Baseline)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Update)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto& t = reporter.Times;
   auto ratio = [&](const char* a, const char* b, double most) {

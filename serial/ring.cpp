@@ -2,6 +2,7 @@
 // test of fullness looks at the count, never at the positions.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "serial/serial.h"
 
@@ -9,6 +10,22 @@ namespace ring {
 namespace {
 
 uint16_t Advance(uint16_t pos, uint16_t size) { return pos < size ? pos + 1 : 1; }
+
+// As much of data as the ring has room for, in at most two pieces (up to
+// the end of the storage, then from its start); how many bytes it took.
+size_t PutSome(std::vector<uint8_t>& buffer, uint16_t size, uint16_t& tail, uint16_t& count, const uint8_t* data,
+               size_t n) {
+  size_t done = 0;
+  while (done < n && count < size) {
+    size_t piece = std::min<size_t>({n - done, static_cast<size_t>(size) - count, static_cast<size_t>(size) + 1 - tail});
+    std::memcpy(&buffer[tail - 1], data + done, piece);
+    size_t next = tail + piece;
+    tail = static_cast<uint16_t>(next > size ? 1 : next);
+    count = static_cast<uint16_t>(count + piece);
+    done += piece;
+  }
+  return done;
+}
 
 }  // namespace
 
@@ -45,17 +62,7 @@ bool PutTxString(PortRecord& p, std::string_view text) {
 }
 
 size_t PutTxSome(PortRecord& p, const uint8_t* data, size_t count) {
-  size_t done = 0;
-  while (done < count && p.TxCount < p.TxSize) {
-    size_t piece = std::min<size_t>({count - done, static_cast<size_t>(p.TxSize) - p.TxCount,
-                                     static_cast<size_t>(p.TxSize) + 1 - p.TxTail});
-    std::memcpy(&p.TxBuffer[p.TxTail - 1], data + done, piece);
-    size_t tail = p.TxTail + piece;
-    p.TxTail = static_cast<uint16_t>(tail > p.TxSize ? 1 : tail);
-    p.TxCount = static_cast<uint16_t>(p.TxCount + piece);
-    done += piece;
-  }
-  return done;
+  return PutSome(p.TxBuffer, p.TxSize, p.TxTail, p.TxCount, data, count);
 }
 
 bool TakeTx(PortRecord& p, uint8_t& value) {
@@ -78,16 +85,7 @@ bool PutRx(PortRecord& p, uint8_t value) {
 }
 
 size_t PutRxSome(PortRecord& p, const uint8_t* data, size_t count) {
-  size_t done = 0;
-  while (done < count && p.RxCount < p.RxSize) {
-    size_t piece = std::min<size_t>({count - done, static_cast<size_t>(p.RxSize) - p.RxCount,
-                                     static_cast<size_t>(p.RxSize) + 1 - p.RxTail});
-    std::memcpy(&p.RxBuffer[p.RxTail - 1], data + done, piece);
-    size_t tail = p.RxTail + piece;
-    p.RxTail = static_cast<uint16_t>(tail > p.RxSize ? 1 : tail);
-    p.RxCount = static_cast<uint16_t>(p.RxCount + piece);
-    done += piece;
-  }
+  size_t done = PutSome(p.RxBuffer, p.RxSize, p.RxTail, p.RxCount, data, count);
   // Each byte that found the ring full counts, as it would one by one.
   p.OverflowCount = static_cast<uint16_t>(p.OverflowCount + (count - done));
   return done;
