@@ -36,13 +36,7 @@ class ReceiveDiskFullTest : public ::testing::TestWithParam<FullDisk> {
       folder_ = plain_.Path();
     }
     hc_ = &console::headless::Install(25);
-    SetComDevice(1, line_.SlavePath());
-    InitSerialPorts();
-    OpenPort(1, 9600, 'N', 2048, 2048);
-    ASSERT_TRUE(PortIsOpen(1));
-    InitCrcTable();
-    setenv("VORLANE_DRIVE_T", folder_.c_str(), 1);
-    dos::InitDrives();
+    ASSERT_TRUE(OpenCom1WithDriveT(line_.SlavePath(), folder_));
     ASSERT_EQ(dos::ChangeFolder("T:\\"), dos::Ok);
   }
   void TearDown() override {

@@ -31,13 +31,7 @@ struct FaultyLine : ::testing::Test {
     hc = &console::headless::Install(25);
     src = dir.Mkdir("SRC");
     rcv = dir.Mkdir("RCV");
-    SetComDevice(1, nearEnd.SlavePath());
-    InitSerialPorts();
-    OpenPort(1, 9600, 'N', 2048, 2048);
-    ASSERT_TRUE(PortIsOpen(1));
-    InitCrcTable();
-    setenv("VORLANE_DRIVE_T", dir.Path().c_str(), 1);
-    dos::InitDrives();
+    ASSERT_TRUE(OpenCom1WithDriveT(nearEnd.SlavePath(), dir.Path()));
   }
   void TearDown() override { ClosePort(1); }
   bool ShowsFailure() const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "com1_setup.h"
 #include "dos/dos.h"
 #include "screen/console/headless.h"
 #include "serial/serial.h"
@@ -58,14 +59,7 @@ struct LrzszFixture : ::testing::Test {
     rcv = dir.Mkdir("rcv");
     pair = std::make_unique<SocatPair>(dir.Path(), 170);
     ASSERT_TRUE(pair->Ready());
-    SetComDevice(1, pair->A);
-    InitSerialPorts();
-    OpenPort(1, 9600, 'N', 2048, 2048);
-    ASSERT_TRUE(PortIsOpen(1));
-    InitCrcTable();
-    // A drive of its own: no alias of a long temporary name to resolve.
-    setenv("VORLANE_DRIVE_T", dir.Path().c_str(), 1);
-    dos::InitDrives();
+    ASSERT_TRUE(OpenCom1WithDriveT(pair->A, dir.Path()));
     ASSERT_EQ(dos::ChangeFolder("T:\\SND"), 0);
   }
   void TearDown() override { ClosePort(1); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "com1_setup.h"
 #include "dos/dos.h"
 #include "screen/console/headless.h"
 #include "serial/serial.h"
@@ -106,14 +107,7 @@ struct TransferFixture : ::testing::Test {
   PtyPeer line;
   void SetUp() override {
     hc = &console::headless::Install(25);
-    SetComDevice(1, line.SlavePath());
-    InitSerialPorts();
-    OpenPort(1, 9600, 'N', 2048, 2048);
-    ASSERT_TRUE(PortIsOpen(1));
-    InitCrcTable();
-    // A drive of its own: no alias of a long temporary name to resolve.
-    setenv("VORLANE_DRIVE_T", dir.Path().c_str(), 1);
-    dos::InitDrives();
+    ASSERT_TRUE(OpenCom1WithDriveT(line.SlavePath(), dir.Path()));
     ASSERT_EQ(dos::ChangeFolder("T:\\"), 0);
   }
   void TearDown() override { ClosePort(1); }
