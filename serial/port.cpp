@@ -377,9 +377,8 @@ namespace device {
 bool Usable(const PortRecord& p) { return p.IsOpen && !p.LineDead && !p.Closing && p.Fd >= 0; }
 
 void ReadInto(PortRecord& p) {
-  if (!Usable(p)) return;
-  p.ProgramReadAt = std::chrono::steady_clock::now();
-  if (p.RxCount >= p.RxSize) return;
+  // The wait that led here marked the program as the device's reader.
+  if (!Usable(p) || p.RxCount >= p.RxSize) return;
   // Only what fits: the rest waits in the device for the next look.
   ReadLocked(p, static_cast<size_t>(p.RxSize) - p.RxCount);
 }

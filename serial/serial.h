@@ -34,8 +34,8 @@ struct PortRecord {
   bool Closing = false;     // the device is being given back: only the rings are used
   bool RxWaiting = false;   // the program waits on the device for the receive ring
   bool ServiceDeferred = false;  // the service thread leaves those bytes to the program
-  // When the program last read the device itself: while it keeps doing so
-  // the service thread leaves received bytes alone (one reader, no race).
+  // When the program last began a wait on the device itself: while it keeps
+  // doing so the service thread leaves received bytes alone (one reader).
   std::chrono::steady_clock::time_point ProgramReadAt{};
   std::thread Service;
 
@@ -123,7 +123,7 @@ bool Usable(const PortRecord& p);
 // ring without waiting, at most what the ring has room for. A hang-up
 // marks the line dead.
 void ReadInto(PortRecord& p);
-// How long after the program's last read of the device the service thread
+// How long after the program's last wait on the device the service thread
 // still leaves received bytes to it.
 constexpr std::chrono::milliseconds kProgramReadsFor{50};
 // Throws away what the device received and nobody read yet.
