@@ -5,7 +5,10 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "screen/console/cp437.h"
 #include "screen/console/headless.h"
 #include "screen/settings.h"
+#include "screen/text.h"
 #include "screen/window.h"
 
 namespace bench {
@@ -57,6 +61,55 @@ inline int CountHp48Files(const std::string& path) {
   }
   for (const std::string& name : folders) found += CountHp48Files(JoinPath(path, name));
   return found;
+}
+
+// The tree of the catalogue-update benchmarks on a drive folder: files HP48
+// files in files/20 folders (25 to a parent folder) below HP48, as many text
+// files beside them, and VORLANE for the program's files. Gives the bytes
+// of a catalogue of files records: half of them files of the tree, half
+// files that are gone.
+inline BibleRecord UpdateRecord(const std::string& name, const std::string& folder) {
+  BibleRecord r;
+  std::memset(&r, 0, sizeof r);
+  PadChar = 0;
+  SetFieldText(r.Name, PadRight(name, 12));
+  SetFieldText(r.Catalogue, PadRight(folder, 8));
+  SetFieldText(r.Author, std::string(8, '\0'));
+  SetFieldText(r.Rating, std::string(2, '\0'));
+  SetFieldText(r.Id, "NEW");
+  SetFieldText(r.State, PadRight("BIN", 4));
+  SetFieldText(r.Comment, std::string(192, '\0'));
+  return r;
+}
+
+inline std::string MakeUpdateTree(const std::filesystem::path& drive, int files) {
+  constexpr int kFilesPerFolder = 20, kSubfolders = 25;
+  auto numbered = [](const char* format, int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, format, n);
+    return std::string(buf);
+  };
+  auto put = [](const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  std::filesystem::create_directories(drive / "VORLANE");
+  std::string object = "HPHP48-W\x9d-";
+  object.resize(200, 'x');
+  const std::string text(200, 't');
+  std::string catalogue;
+  for (int f = 0; f < files / kFilesPerFolder; ++f) {
+    std::string sub = numbered("S%03d", f);
+    std::filesystem::path dir = drive / "HP48" / numbered("D%02d", f / kSubfolders) / sub;
+    std::filesystem::create_directories(dir);
+    for (int k = 0; k < kFilesPerFolder; ++k) {
+      std::string hp = numbered("P%03d.BIN", k);
+      put(dir / hp, object);
+      put(dir / numbered("T%03d.TXT", k), text);
+      BibleRecord r = k % 2 == 0 ? UpdateRecord(hp, sub) : UpdateRecord(numbered("G%05d.BIN", f * kFilesPerFolder + k), "GONE");
+      catalogue.append(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+  }
+  return catalogue;
 }
 
 // The console report, keeping each iteration run's time by benchmark name

@@ -174,59 +174,16 @@ void Search(benchmark::State& state, bool terminal) {
   dos::Close(bible.F);
 }
 
-// The update's tree: N HP48 files in N/20 folders (25 to a parent folder)
-// among N other files, as drive C with C:\HP48 the tree and C:\VORLANE the
-// program's folder; a catalogue of N records, half of them files of the tree,
-// half files that are gone.
-constexpr int kFilesPerFolder = 20, kSubfolders = 25;
-
+// The update's tree (bench::MakeUpdateTree) as drive C: C:\HP48 the tree
+// and C:\VORLANE the program's folder.
 fs::path DriveC() { return Root() / "C"; }
-
-std::string Numbered(const char* format, int n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, format, n);
-  return buf;
-}
-
-BibleRecord UpdateRecord(const std::string& name, const std::string& folder) {
-  BibleRecord r;
-  std::memset(&r, 0, sizeof r);
-  PadChar = 0;
-  SetFieldText(r.Name, PadRight(name, 12));
-  SetFieldText(r.Catalogue, PadRight(folder, 8));
-  SetFieldText(r.Author, std::string(8, '\0'));
-  SetFieldText(r.Rating, std::string(2, '\0'));
-  SetFieldText(r.Id, "NEW");
-  SetFieldText(r.State, PadRight("BIN", 4));
-  SetFieldText(r.Comment, std::string(192, '\0'));
-  return r;
-}
 
 const std::string& UpdateTree(int files) {
   static std::map<int, std::string> made;
   auto it = made.find(files);
   if (it != made.end()) return it->second;
   fs::remove_all(DriveC());
-  fs::create_directories(DriveC() / "VORLANE");
-  std::string object = "HPHP48-W\x9d-";
-  object.resize(200, 'x');
-  const std::string text(200, 't');
-  auto put = [](const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  };
-  std::string catalogue;
-  for (int f = 0; f < files / kFilesPerFolder; ++f) {
-    std::string sub = Numbered("S%03d", f);
-    fs::path dir = DriveC() / "HP48" / Numbered("D%02d", f / kSubfolders) / sub;
-    fs::create_directories(dir);
-    for (int k = 0; k < kFilesPerFolder; ++k) {
-      std::string hp = Numbered("P%03d.BIN", k);
-      put(dir / hp, object);
-      put(dir / Numbered("T%03d.TXT", k), text);
-      BibleRecord r = k % 2 == 0 ? UpdateRecord(hp, sub) : UpdateRecord(Numbered("G%05d.BIN", f * kFilesPerFolder + k), "GONE");
-      catalogue.append(reinterpret_cast<const char*>(&r), sizeof r);
-    }
-  }
+  std::string catalogue = bench::MakeUpdateTree(DriveC(), files);
   made.clear();
   return made.emplace(files, std::move(catalogue)).first->second;
 }

@@ -35,33 +35,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFilesPerFolder = 20;
-constexpr int kSubfolders = 25;
-
 fs::path BenchRoot() { return fs::temp_directory_path() / ("vorlane-bench-" + std::to_string(getpid())); }
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string Name(const char* format, int n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, format, n);
-  return buf;
-}
-
-BibleRecord Record(const std::string& name, const std::string& catalogue) {
-  BibleRecord r;
-  std::memset(&r, 0, sizeof r);
-  SetFieldText(r.Name, PadRight(name, 12));
-  SetFieldText(r.Catalogue, PadRight(catalogue, 8));
-  SetFieldText(r.Author, std::string(8, '\0'));
-  SetFieldText(r.Rating, std::string(2, '\0'));
-  SetFieldText(r.Id, "NEW");
-  SetFieldText(r.State, PadRight("BIN", 4));
-  SetFieldText(r.Comment, std::string(192, '\0'));
-  return r;
 }
 
 // One generated drive C per size: C:\HP48 (the tree) and C:\VORLANE (the
@@ -77,26 +55,7 @@ const Tree& TreeOf(int files) {
   if (it != trees.end()) return it->second;
   Tree t;
   t.Drive = BenchRoot() / std::to_string(files);
-  fs::create_directories(t.Drive / "VORLANE");
-  std::string object = "HPHP48-W\x9d-";
-  object.resize(200, 'x');
-  const std::string text(200, 't');
-  std::vector<BibleRecord> records;
-  int folders = files / kFilesPerFolder;
-  for (int f = 0; f < folders; ++f) {
-    std::string sub = Name("S%03d", f);
-    fs::path dir = t.Drive / "HP48" / Name("D%02d", f / kSubfolders) / sub;
-    fs::create_directories(dir);
-    for (int k = 0; k < kFilesPerFolder; ++k) {
-      std::string hp = Name("P%03d.BIN", k);
-      WriteFile(dir / hp, object);
-      WriteFile(dir / Name("T%03d.TXT", k), text);
-      // Half the files are in the catalogue already; the other half of the
-      // catalogue names files that are gone.
-      records.push_back(k % 2 == 0 ? Record(hp, sub) : Record(Name("G%05d.BIN", f * kFilesPerFolder + k), "GONE"));
-    }
-  }
-  t.Catalogue.assign(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(BibleRecord));
+  t.Catalogue = bench::MakeUpdateTree(t.Drive, files);
   return trees.emplace(files, std::move(t)).first->second;
 }
 
