@@ -16,8 +16,8 @@
 #include "catalogue/record.h"
 #include "catalogue/scan.h"
 #include "dos/dos.h"
-#include "screen/console/cp437.h"
-#include "screen/console/headless.h"
+#include "base/cp437.h"
+#include "console/headless.h"
 #include "screen/settings.h"
 #include "screen/text.h"
 #include "screen/window.h"
@@ -35,7 +35,7 @@ inline console::headless::HeadlessConsole& UseDriveD(const std::filesystem::path
   AppSettings.ScreenLines = static_cast<uint8_t>(lines);
   auto& hc = console::headless::Install(lines);
   ResetWindows();
-  OpenWindow(kWorkSlot, 27, 10, 79, static_cast<uint8_t>(lines - 1), console::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F,
+  OpenWindow(kWorkSlot, 27, 10, 79, static_cast<uint8_t>(lines - 1), base::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F,
              0x17);
   return hc;
 }

@@ -21,10 +21,10 @@
 
 #include "catalogue/record.h"
 #include "catalogue/sort_engine.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
-#include "screen/console/headless.h"
-#include "screen/console/terminal.h"
+#include "console/console.h"
+#include "base/cp437.h"
+#include "console/headless.h"
+#include "console/terminal.h"
 #include "screen/settings.h"
 #include "screen/text.h"
 #include "screen/window.h"
@@ -52,7 +52,7 @@ void OpenWorkArea() {
   AppSettings.ScreenLines = 25;
   ResetWindows();
   console::SetAttr(0x17);
-  OpenWindow(kWorkSlot, 27, 10, 79, 24, console::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
+  OpenWindow(kWorkSlot, 27, 10, 79, 24, base::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
   console::SetAttr(0x2E);
   console::ClrScr();
 }

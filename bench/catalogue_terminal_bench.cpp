@@ -45,10 +45,10 @@
 #include "catalogue/scan.h"
 #include "catalogue/sort.h"
 #include "dos/dos.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
-#include "screen/console/headless.h"
-#include "screen/console/terminal.h"
+#include "console/console.h"
+#include "base/cp437.h"
+#include "console/headless.h"
+#include "console/terminal.h"
 #include "screen/settings.h"
 #include "screen/text.h"
 #include "screen/window.h"
@@ -93,7 +93,7 @@ ScriptedTerminal Terminal;
 
 void OpenWorkWindow() {
   ResetWindows();
-  OpenWindow(kWorkSlot, 27, 10, 79, 24, console::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
+  OpenWindow(kWorkSlot, 27, 10, 79, 24, base::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
   CompactLayout = 1;
 }
 

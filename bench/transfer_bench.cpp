@@ -43,9 +43,9 @@
 #include <vector>
 
 #include "dos/dos.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
-#include "screen/console/headless.h"
+#include "console/console.h"
+#include "base/cp437.h"
+#include "console/headless.h"
 #include "screen/settings.h"
 #include "screen/window.h"
 #include "serial/serial.h"
@@ -300,7 +300,7 @@ Folders Prepare(int64_t size) {
     Console = &console::headless::Install(25);
     ResetWindows();
     ResetAppSettings();
-    OpenWindow(kWorkSlot, 27, 10, 79, 24, console::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
+    OpenWindow(kWorkSlot, 27, 10, 79, 24, base::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
   }
   fs::remove_all(f.Rcv);
   fs::create_directories(f.Rcv);

@@ -6,7 +6,7 @@
 #include "catalogue/send_entry.h"
 #include "catalogue/sort.h"
 #include "screen/command_key.h"
-#include "screen/console/console.h"
+#include "console/console.h"
 #include "screen/settings.h"
 #include "screen/window.h"
 

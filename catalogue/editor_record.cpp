@@ -2,7 +2,7 @@
 #include "catalogue/browser_state.h"
 #include "catalogue/editor.h"
 #include "screen/command_key.h"
-#include "screen/console/cp437.h"
+#include "base/cp437.h"
 #include "screen/error_panel.h"
 #include "screen/window.h"
 
@@ -10,7 +10,7 @@ bool EditShownRecord(OpenBible& bible) {
   DrawButton(" Editer ", 2, FormRow(13), 0xCF, 0x21);
   MoveThroughForm(9, EditRecordField);
   ClearBarRows();
-  DrawBarButton(console::Cp(" ◄─┘ Sauver "), 6, console::Cp("◄─┘"), 7);
+  DrawBarButton(base::Cp(" ◄─┘ Sauver "), 6, base::Cp("◄─┘"), 7);
   DrawBarButton(" <ESC> Annuler ", 30, "<ESC>", 31);
   if (WaitEnterOrEscape() != command::Enter) return true;  // the browser reads the record again
   if (!WriteBibleRecord(bible.F, CurrentNumber)) {
@@ -22,7 +22,7 @@ bool EditShownRecord(OpenBible& bible) {
 
 bool DeleteShownRecord(OpenBible& bible) {
   ClearBarRows();
-  DrawConfirmButtons(console::Cp(" ◄─┘ Supprimer "));
+  DrawConfirmButtons(base::Cp(" ◄─┘ Supprimer "));
   if (WaitEnterOrEscape() != command::Enter) return true;
   const uint16_t shown = CurrentNumber;
   switch (RebuildCatalogue(bible, [shown](uint16_t n) { return n != shown; })) {

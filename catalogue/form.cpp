@@ -2,8 +2,8 @@
 #include "catalogue/browser_state.h"
 #include "catalogue/editor.h"
 #include "screen/command_key.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
+#include "console/console.h"
+#include "base/cp437.h"
 #include "screen/settings.h"
 #include "screen/text.h"
 #include "screen/window.h"
@@ -13,7 +13,7 @@ namespace {
 constexpr uint8_t kLabelAttr = 0x4E, kShadowAttr = 0x21, kHotAttr = 0x4F, kBarAttr = 0x2E;
 
 void Label(const char* utf8, int x, int r) {
-  DrawButton(console::Cp(utf8), static_cast<uint8_t>(x), FormRow(r), kLabelAttr, kShadowAttr);
+  DrawButton(base::Cp(utf8), static_cast<uint8_t>(x), FormRow(r), kLabelAttr, kShadowAttr);
 }
 
 void Value(int x, int r, const std::string& text, uint8_t attr) {
@@ -74,7 +74,7 @@ void DrawBarButton(const std::string& label, int x, const std::string& mark, int
 }
 
 void DrawConfirmButtons(const std::string& okLabel) {
-  DrawBarButton(okLabel, 6, console::Cp("◄─┘"), 7);
+  DrawBarButton(okLabel, 6, base::Cp("◄─┘"), 7);
   DrawBarButton(" <ESC> Annuler ", 30, "<ESC>", 31);
 }
 
@@ -112,8 +112,8 @@ void ShowEditorKeys(int r) {
   if (AppSettings.ScreenLines > 25) FillAt(1, static_cast<uint8_t>(r), 51, 0xCD, kBarAttr);
   int row = r + 2;
   for (const KeyHelp& k : kKeys) {
-    DrawButton(console::Cp(k.Label), 2, static_cast<uint8_t>(row), kLabelAttr, kShadowAttr);
-    WriteAt(static_cast<uint8_t>(k.TextX), static_cast<uint8_t>(row), console::Cp(k.Text), kBarAttr);
+    DrawButton(base::Cp(k.Label), 2, static_cast<uint8_t>(row), kLabelAttr, kShadowAttr);
+    WriteAt(static_cast<uint8_t>(k.TextX), static_cast<uint8_t>(row), base::Cp(k.Text), kBarAttr);
     row += 2;
   }
 }

@@ -6,9 +6,9 @@
 #include "catalogue/editor.h"
 #include "catalogue/listing_lines.h"
 #include "screen/command_key.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
-#include "screen/console/exit.h"
+#include "console/console.h"
+#include "base/cp437.h"
+#include "base/exit.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 #include "screen/text.h"
@@ -20,7 +20,7 @@ constexpr uint8_t kTextAttr = 0x2E, kHotAttr = 0x4F;
 
 uint8_t ChooseWhatToList() {
   ClearBarRows();
-  DrawBarButton(console::Cp(" ◄─┘ TOUT "), 2, console::Cp("◄─┘"), 3);
+  DrawBarButton(base::Cp(" ◄─┘ TOUT "), 2, base::Cp("◄─┘"), 3);
   DrawBarButton(" <  > LA RECHERCHE ", 14, "", 0);
   DrawBarButton(" <ESC> Annuler ", 35, "ESC", 37);
   for (;;) {
@@ -30,7 +30,7 @@ uint8_t ChooseWhatToList() {
 }
 
 void Progress(uint16_t k) {
-  WriteAt(14, FormRow(14), console::Cp(" fichier n°") + ZeroPad(static_cast<int16_t>(k % 10000), 4) + " = ",
+  WriteAt(14, FormRow(14), base::Cp(" fichier n°") + ZeroPad(static_cast<int16_t>(k % 10000), 4) + " = ",
           kTextAttr);
 }
 
@@ -40,7 +40,7 @@ void WriteListing(OpenBible& bible) {
   const uint8_t key = ChooseWhatToList();
   if (key == command::Quit) return;
   ClearBarRows();
-  WriteAt(2, FormRow(13), console::Cp("IMPRESSION : Création du fichier HP_LISTE.PRN..."), kHotAttr);
+  WriteAt(2, FormRow(13), base::Cp("IMPRESSION : Création du fichier HP_LISTE.PRN..."), kHotAttr);
   dos::TextFile listing;
   if (dos::CreateText(listing, AppSettings.StartFolder + "\\HP_LISTE.PRN") != dos::Ok) {
     ShowError(0);
@@ -58,9 +58,9 @@ void WriteListing(OpenBible& bible) {
     PadChar = ' ';
     WriteAt(32, FormRow(14), PadRight(fields.Name, 12), kTextAttr);
     if (int err = dos::WriteText(listing, ListingText(fields, static_cast<uint16_t>(k))); err != dos::Ok)
-      console::Fatal(err, "writing HP_LISTE.PRN");
+      base::Fatal(err, "writing HP_LISTE.PRN");
   }
   PadChar = 0;
-  if (int err = dos::CloseText(listing); err != dos::Ok) console::Fatal(err, "writing HP_LISTE.PRN");
+  if (int err = dos::CloseText(listing); err != dos::Ok) base::Fatal(err, "writing HP_LISTE.PRN");
   WaitKey();
 }

@@ -1,6 +1,6 @@
 #include "catalogue/listing_lines.h"
 
-#include "screen/console/cp437.h"
+#include "base/cp437.h"
 #include "screen/text.h"
 
 namespace {
@@ -69,7 +69,7 @@ ListingFields ListingFieldsOf(const BibleRecord& record) {
 std::string ListingText(const ListingFields& f, uint16_t k) {
   // A comment that begins with a blank counts as no comment at all.
   if (!SliceStartsText(f.Comment, 1)) return RecordLine(f, false);
-  std::string text = console::Cp("──") + ZeroPad(static_cast<int16_t>(k % 10000), 4) + std::string(74, '\xC4') + kLineEnd;
+  std::string text = base::Cp("──") + ZeroPad(static_cast<int16_t>(k % 10000), 4) + std::string(74, '\xC4') + kLineEnd;
   text += RecordLine(f, true);
   const std::string indent(16, ' ');
   text += indent + Slice(f.Comment, 1) + kLineEnd;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/console/exit.h"
+#include "base/exit.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 
@@ -19,14 +19,14 @@ uint16_t FailingRead = 0;  // see SetBibleReadFault
 
 uint16_t RecordCountOf(dos::File& file) {
   uint32_t records = 0;
-  if (int err = dos::FileSize(file, records); err != dos::Ok) console::Fatal(err, "size of RU_Zedov");
+  if (int err = dos::FileSize(file, records); err != dos::Ok) base::Fatal(err, "size of RU_Zedov");
   // Record numbers are 16-bit: a larger file shows its first 65535 records.
   return static_cast<uint16_t>(std::min<uint32_t>(records, 0xFFFF));
 }
 
 void SeekRecord(dos::File& file, uint16_t n) {
   uint32_t index = n == 0 ? 0 : n - 1u;
-  if (int err = dos::Seek(file, index); err != dos::Ok) console::Fatal(err, "positioning in RU_Zedov");
+  if (int err = dos::Seek(file, index); err != dos::Ok) base::Fatal(err, "positioning in RU_Zedov");
 }
 
 // One record at the file's position; false when it was not written whole. A
@@ -34,7 +34,7 @@ void SeekRecord(dos::File& file, uint16_t n) {
 bool WriteOne(dos::File& file, const BibleRecord& record) {
   uint32_t done = 0;
   int err = dos::Write(file, &record, 1, done);
-  if (err != dos::Ok && err != dos::DiskFull) console::Fatal(err, "writing a catalogue record");
+  if (err != dos::Ok && err != dos::DiskFull) base::Fatal(err, "writing a catalogue record");
   return err == dos::Ok && done == 1;
 }
 
@@ -95,7 +95,7 @@ bool WriteBibleRecord(dos::File& file, uint16_t n) {
 }
 
 bool AppendBibleRecord(dos::File& file, uint16_t count) {
-  if (int err = dos::Seek(file, count); err != dos::Ok) console::Fatal(err, "positioning in RU_Zedov");
+  if (int err = dos::Seek(file, count); err != dos::Ok) base::Fatal(err, "positioning in RU_Zedov");
   const BibleRecord copy = CurrentRecord;
   return WriteOne(file, copy);
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "catalogue/record.h"
-#include "screen/console/console.h"
-#include "screen/console/exit.h"
+#include "console/console.h"
+#include "base/exit.h"
 #include "screen/error_panel.h"
 #include "screen/text.h"
 
@@ -105,7 +105,7 @@ HpHeader ExamineFile(const std::string& dosPath) {
   // Reading only: a read-only HP48 file is catalogued like any other.
   if (dos::Open(f, dosPath, dos::Mode::Read) != dos::Ok) return {};
   uint32_t length = 0;
-  if (int err = dos::FileSize(f, length); err != dos::Ok) console::Fatal(err, "length of a scanned file");
+  if (int err = dos::FileSize(f, length); err != dos::Ok) base::Fatal(err, "length of a scanned file");
   if (length == 0) return {};
   uint8_t header[10] = {};
   uint32_t done = 0;

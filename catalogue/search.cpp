@@ -6,8 +6,8 @@
 #include "catalogue/editor.h"
 #include "catalogue/send_entry.h"
 #include "screen/command_key.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
+#include "console/console.h"
+#include "base/cp437.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 #include "screen/text.h"
@@ -36,8 +36,8 @@ bool Matches(const SearchCriteriaRecord& c, const BibleRecord& r) {
 
 void DrawResultKeys() {
   ClearBarRows();
-  DrawBarButton(console::Cp(" <HOME,↑,↓,FIN> "), 2, "", 0);
-  DrawBarButton(console::Cp(" <Pg↑> ENVOYER "), 20, console::Cp("<Pg↑>"), 21);
+  DrawBarButton(base::Cp(" <HOME,↑,↓,FIN> "), 2, "", 0);
+  DrawBarButton(base::Cp(" <Pg↑> ENVOYER "), 20, base::Cp("<Pg↑>"), 21);
   DrawBarButton(" <S> EFFACER ", 37, "<S>", 38);
 }
 
@@ -46,7 +46,7 @@ void DrawResultKeys() {
 // the whole browser ends too.
 ResultEnd DeleteHits(OpenBible& bible, uint16_t savedCount) {
   ClearBarRows();
-  DrawConfirmButtons(console::Cp(" ◄─┘ Supprimer "));
+  DrawConfirmButtons(base::Cp(" ◄─┘ Supprimer "));
   if (WaitEnterOrEscape() != command::Enter) return ResultEnd::Escape;
   std::vector<bool> drop(static_cast<size_t>(savedCount) + 1, false);
   for (uint16_t n : HitList)
@@ -54,7 +54,7 @@ ResultEnd DeleteHits(OpenBible& bible, uint16_t savedCount) {
   auto keep = [&](uint16_t n) {
     if (n > savedCount || !drop[n]) return true;
     ClearBarRows();
-    WriteAt(7, FormRow(13), console::Cp(" Effacement du fichier n°") + NumberText(n), 0x4F);
+    WriteAt(7, FormRow(13), base::Cp(" Effacement du fichier n°") + NumberText(n), 0x4F);
     return false;
   };
   switch (RebuildCatalogue(bible, keep)) {
@@ -121,7 +121,7 @@ bool FillSearchForm() {
   if (!SearchCriteria.Comment.empty() && SearchCriteria.Comment[0] == ' ')
     SearchCriteria.Comment = std::string(192, '\0');
   ClearBarRows();
-  DrawConfirmButtons(console::Cp(" ◄─┘ RECHERCHER "));
+  DrawConfirmButtons(base::Cp(" ◄─┘ RECHERCHER "));
   return WaitEnterOrEscape() == command::Enter;
 }
 

@@ -8,7 +8,7 @@
 #include "catalogue/editor.h"
 #include "catalogue/record.h"
 #include "dos/dos.h"
-#include "screen/console/console.h"
+#include "console/console.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 #include "transfer/sender.h"

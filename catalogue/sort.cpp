@@ -7,9 +7,9 @@
 #include "catalogue/browser_state.h"
 #include "catalogue/editor.h"
 #include "catalogue/sort_engine.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
-#include "screen/console/exit.h"
+#include "console/console.h"
+#include "base/cp437.h"
+#include "base/exit.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 #include "screen/window.h"
@@ -59,9 +59,9 @@ bool ChooseSortOrder() {
   const auto bar = static_cast<uint8_t>(13 - CompactLayout);
   console::SetAttr(kTextAttr);
   console::ClrScr();
-  WriteAt(4, 2, console::Cp("-> Choisissez l'ordre des Champs :"), kTextAttr);
-  DrawButton(console::Cp(" ◄─┘ TRIER "), 6, bar, kLabelAttr, kShadowAttr);
-  WriteAt(7, bar, console::Cp("◄─┘"), kHotAttr);
+  WriteAt(4, 2, base::Cp("-> Choisissez l'ordre des Champs :"), kTextAttr);
+  DrawButton(base::Cp(" ◄─┘ TRIER "), 6, bar, kLabelAttr, kShadowAttr);
+  WriteAt(7, bar, base::Cp("◄─┘"), kHotAttr);
   DrawButton(" <ESC> Annuler ", 30, bar, kLabelAttr, kShadowAttr);
   WriteAt(31, bar, "<ESC>", kHotAttr);
   for (uint8_t& o : SortOrder) o = 0;
@@ -79,10 +79,10 @@ bool ChooseSortOrder() {
 std::vector<BibleRecord> ReadAllRecords(OpenBible& bible) {
   std::vector<BibleRecord> records(bible.Count);
   if (records.empty()) return records;
-  if (int err = dos::Seek(bible.F, 0); err != dos::Ok) console::Fatal(err, "positioning in RU_Zedov");
+  if (int err = dos::Seek(bible.F, 0); err != dos::Ok) base::Fatal(err, "positioning in RU_Zedov");
   uint32_t done = 0;
   int err = dos::Read(bible.F, records.data(), bible.Count, done);
-  if (err != dos::Ok || done != bible.Count) console::Fatal(err != dos::Ok ? err : 100, "reading RU_Zedov");
+  if (err != dos::Ok || done != bible.Count) base::Fatal(err != dos::Ok ? err : 100, "reading RU_Zedov");
   return records;
 }
 

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <utility>
 
-#include "screen/console/console.h"
+#include "console/console.h"
 
 uint8_t SortOrder[kSortFields] = {};
 bool SortRunning = false;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "catalogue/sort_engine.h"
-#include "screen/console/console.h"
+#include "console/console.h"
 #include "screen/settings.h"
 
 uint32_t MapCellCount(int screenLines) {

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "catalogue/commands.h"
-#include "screen/console/console.h"
-#include "screen/console/exit.h"
+#include "console/console.h"
+#include "base/exit.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 #include "screen/text.h"
@@ -18,7 +18,7 @@ std::string ReportPath() { return AppSettings.StartFolder + "\\HP_STAT.PRN"; }
 
 void Put(dos::TextFile& report, const std::string& text, bool lineEnd = true) {
   int err = lineEnd ? dos::WriteLine(report, text) : dos::WriteText(report, text);
-  if (err != dos::Ok) console::Fatal(err, "writing HP_STAT.PRN");
+  if (err != dos::Ok) base::Fatal(err, "writing HP_STAT.PRN");
 }
 
 void PutAll(dos::TextFile& report, const std::vector<std::string>& lines) {
@@ -96,7 +96,7 @@ bool WriteStatisticsReport() {
   const bool found = OpenCatalogue(bible);
   if (found) WriteReport(report, bible);
   PadChar = 0;
-  if (int err = dos::CloseText(report); err != dos::Ok) console::Fatal(err, "writing HP_STAT.PRN");
+  if (int err = dos::CloseText(report); err != dos::Ok) base::Fatal(err, "writing HP_STAT.PRN");
   return found;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "catalogue/statistics.h"
-#include "screen/console/cp437.h"
+#include "base/cp437.h"
 #include "screen/text.h"
 
 std::string RightAligned(int64_t value, int width) {
@@ -33,12 +33,12 @@ std::string SizeText(int64_t size) {
 
 std::vector<std::string> ReportHeading() {
   return {"",
-          console::Cp("        ╔══════════════════╗ "),
-          console::Cp("        ║ ░▒▓ RU Zedov ▓▒░ ║█"),
-          console::Cp("        ╟──────────────────╢█"),
-          console::Cp("        ║  -> STATISTIQUES ║█"),
-          console::Cp("        ╚══════════════════╝█"),
-          console::Cp("         ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀"),
+          base::Cp("        ╔══════════════════╗ "),
+          base::Cp("        ║ ░▒▓ RU Zedov ▓▒░ ║█"),
+          base::Cp("        ╟──────────────────╢█"),
+          base::Cp("        ║  -> STATISTIQUES ║█"),
+          base::Cp("        ╚══════════════════╝█"),
+          base::Cp("         ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀"),
           ""};
 }
 
@@ -97,8 +97,8 @@ std::vector<std::string> AuthorRanking(const std::vector<AuthorStat>& ranked) {
   }
   PadChar = 0;
   lines.insert(lines.end(), {"", "  ****** REFERENCE DES LIBRAIRIES : ******", "",
-                             console::Cp("fiche NOM         CATALOGUE AUTEUR     TAILLE N°lib"),
-                             console::Cp("      ──────────── ──────── ────────   ────── ═════")});
+                             base::Cp("fiche NOM         CATALOGUE AUTEUR     TAILLE N°lib"),
+                             base::Cp("      ──────────── ──────── ────────   ────── ═════")});
   return lines;
 }
 
@@ -115,7 +115,7 @@ std::string LibraryLine(const BibleRecord& r, uint16_t j) {
 
 std::vector<std::string> LibraryFooter(const StatisticsTally& t) {
   const auto libraries = static_cast<int64_t>(t.Libraries.size());
-  return {console::Cp("      ──────────── ──────── ────────   ────── ═════"),
+  return {base::Cp("      ──────────── ──────── ────────   ────── ═════"),
           "      Nombre de librairies : " + RightAligned(libraries, 4) + "  soit " +
               Percent(libraries, t.Records, 1, 2) + " %",
           ""};

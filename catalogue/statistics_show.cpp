@@ -1,15 +1,15 @@
 // The report on the screen: HP_STAT.PRN line by line into the work area,
 // waiting for a key whenever the last row is reached.
 #include "catalogue/statistics.h"
-#include "screen/console/console.h"
-#include "screen/console/exit.h"
+#include "console/console.h"
+#include "base/exit.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 
 void ShowReport() {
   dos::TextFile report;
   if (int err = dos::OpenText(report, AppSettings.StartFolder + "\\HP_STAT.PRN"); err != dos::Ok)
-    console::Fatal(err, "reading HP_STAT.PRN");
+    base::Fatal(err, "reading HP_STAT.PRN");
   const int lastRow = AppSettings.ScreenLines - 12;
   std::string line;
   int err = dos::Ok;
@@ -24,6 +24,6 @@ void ShowReport() {
       console::GotoXY(1, 1);
     }
   }
-  if (err != dos::Ok) console::Fatal(err, "reading HP_STAT.PRN");
+  if (err != dos::Ok) base::Fatal(err, "reading HP_STAT.PRN");
   dos::CloseText(report);
 }

@@ -11,9 +11,9 @@
 #include "catalogue/record.h"
 #include "catalogue/scan.h"
 #include "screen/command_key.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
-#include "screen/console/exit.h"
+#include "console/console.h"
+#include "base/cp437.h"
+#include "base/exit.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 #include "screen/text.h"
@@ -30,12 +30,12 @@ void WriteBanner() {
   // letter of its own: the banner names the drive it lies on.
   std::string drive(1, dos::DriveLetterOf(AppSettings.CurrentFolder));
   WriteLn();
-  WriteLn(console::Cp("        ╔══════════════════╗ "));
-  WriteLn(console::Cp("        ║ ░▒▓ RU Zedov ▓▒░ ║█"));
-  WriteLn(console::Cp("        ╟──────────────────╢█"));
-  WriteLn(console::Cp("        ║  ->  Analyse ") + drive + console::Cp(":  ║█"));
-  WriteLn(console::Cp("        ╚══════════════════╝█"));
-  WriteLn(console::Cp("         ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀"));
+  WriteLn(base::Cp("        ╔══════════════════╗ "));
+  WriteLn(base::Cp("        ║ ░▒▓ RU Zedov ▓▒░ ║█"));
+  WriteLn(base::Cp("        ╟──────────────────╢█"));
+  WriteLn(base::Cp("        ║  ->  Analyse ") + drive + base::Cp(":  ║█"));
+  WriteLn(base::Cp("        ╚══════════════════╝█"));
+  WriteLn(base::Cp("         ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀"));
   WriteLn();
 }
 
@@ -76,11 +76,11 @@ void BuildRecord(const ScanEntry& e) {
 void ReadScanEntry(dos::File& list, ScanEntry& e) {
   uint32_t done = 0;
   int err = dos::Read(list, &e, 1, done);
-  if (err != dos::Ok || done != 1) console::Fatal(err != dos::Ok ? err : dos::ReadFault, "reading LISTE_HP.$$$");
+  if (err != dos::Ok || done != 1) base::Fatal(err != dos::Ok ? err : dos::ReadFault, "reading LISTE_HP.$$$");
 }
 
 void Append(dos::File& bible, uint16_t& count) {
-  if (!AppendBibleRecord(bible, count)) console::Fatal(dos::DiskFull, "appending to RU_Zedov");
+  if (!AppendBibleRecord(bible, count)) base::Fatal(dos::DiskFull, "appending to RU_Zedov");
   ++count;
 }
 
@@ -118,7 +118,7 @@ void CreateCatalogue(dos::File& list, dos::File& bible, uint16_t& count) {
     ReadScanEntry(list, e);
     BuildRecord(e);
     console::GotoXY(1, console::WhereY());
-    Write(console::Cp("       Fichier n°") + RightJustified(i, 4));
+    Write(base::Cp("       Fichier n°") + RightJustified(i, 4));
     Append(bible, count);
   }
 }
@@ -138,11 +138,11 @@ void MergeCatalogue(dos::File& list, dos::File& bible, OldCatalogue& old, uint16
 }
 
 void ListMissing(const OldCatalogue& old) {
-  WriteLn(console::Cp("  -> Fichiers non retrouvés sur DISQUE :"));
+  WriteLn(base::Cp("  -> Fichiers non retrouvés sur DISQUE :"));
   for (size_t j = 1; j <= old.Records.size(); ++j) {
     if (old.FoundOnDisk[j - 1]) continue;
     CurrentRecord = old.Records[j - 1];
-    WriteLn(console::Cp("     fiche n°") + RightJustified(static_cast<int64_t>(j), 4) + " = " +
+    WriteLn(base::Cp("     fiche n°") + RightJustified(static_cast<int64_t>(j), 4) + " = " +
             PadRight(FieldText(CurrentRecord.Name), 12) + " ds " + FieldText(CurrentRecord.Catalogue));
   }
 }
@@ -155,7 +155,7 @@ bool BringUpToDate() {
   WriteLn("  -> MAJ de la Bible HP ...");
   dos::File list;
   if (int err = dos::Open(list, ScanListPath(), dos::Mode::Read, kScanEntrySize); err != dos::Ok)
-    console::Fatal(err, "opening LISTE_HP.$$$");
+    base::Fatal(err, "opening LISTE_HP.$$$");
 
   // Any file of that name is the catalogue: one that cannot be opened is
   // reported below, never replaced by a new one.
@@ -167,7 +167,7 @@ bool BringUpToDate() {
   OldCatalogue old;
   uint16_t oldCount = 0;
   if (!exists) {
-    WriteLn(console::Cp("  -> Création de la BIBLE."));
+    WriteLn(base::Cp("  -> Création de la BIBLE."));
     if (dos::Create(bible.F, BiblePath(), kBibleRecordSize) != dos::Ok) {
       ShowError(0);
       return false;
@@ -216,9 +216,9 @@ void UpdateBible() {
           " Ko");
 
   WriteLn();
-  uint8_t answer = Ask(console::Cp("  Mise à jour de la Bible HP ? (O/N)"), false, "\x1bNOno");
+  uint8_t answer = Ask(base::Cp("  Mise à jour de la Bible HP ? (O/N)"), false, "\x1bNOno");
   if (answer != 'O' && answer != 'o') {
-    if (int err = dos::Erase(ScanListPath()); err != dos::Ok) console::Fatal(err, "erasing LISTE_HP.$$$");
+    if (int err = dos::Erase(ScanListPath()); err != dos::Ok) base::Fatal(err, "erasing LISTE_HP.$$$");
     return;
   }
   if (!BringUpToDate()) return;

@@ -2,7 +2,7 @@
 // page table. Only printable characters matter here: names refuse control
 // characters, which become "_".
 #include "dos/internal.h"
-#include "screen/console/cp437.h"
+#include "base/cp437.h"
 
 namespace dos::detail {
 
@@ -11,11 +11,11 @@ bool Utf8ToCp437(std::string_view utf8, std::string& out) {
   bool whole = true;
   for (size_t i = 0; i < utf8.size();) {
     char32_t cp = 0;
-    size_t len = console::DecodeUtf8(utf8, i, cp);
+    size_t len = base::DecodeUtf8(utf8, i, cp);
     uint8_t ch = 0;
     // The screen glyphs of the control range (☺, ♥ ...) stand for control
     // bytes in CP437: not name characters either.
-    if (len == 0 || !console::UnicodeToCp437(cp, ch) || ch < 0x20 || ch == 0x7F) {
+    if (len == 0 || !base::UnicodeToCp437(cp, ch) || ch < 0x20 || ch == 0x7F) {
       out += '_';
       whole = false;
       i += len == 0 ? 1 : len;
@@ -32,7 +32,7 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   out.reserve(cp437.size());
   for (char c : cp437) {
     auto b = static_cast<uint8_t>(c);
-    console::AppendUtf8(out, b < 0x80 ? char32_t{b} : console::Cp437ToUnicode(b));
+    base::AppendUtf8(out, b < 0x80 ? char32_t{b} : base::Cp437ToUnicode(b));
   }
   return out;
 }

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "dos/internal.h"
-#include "screen/console/exit.h"
+#include "base/exit.h"
 
 namespace dos {
 namespace {
@@ -122,7 +122,7 @@ int Write(File& f, const void* buffer, uint32_t count, uint32_t& done) {
   if (!f.IsOpen()) return InvalidHandle;
   // A process that ends in the middle of a write(2) may leave it cut at a
   // page boundary, in the middle of a record: the end waits for it.
-  console::WholeWrite whole;
+  base::WholeWrite whole;
   uint64_t want = uint64_t{count} * f.RecSize, allowed = want, put = 0;
   int64_t& budget = detail::WriteBudget();
   if (budget >= 0) allowed = std::min<uint64_t>(want, static_cast<uint64_t>(budget));

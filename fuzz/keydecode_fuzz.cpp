@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "screen/console/keydecode.h"
+#include "console/keydecode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "fuzz_folder.h"
-#include "screen/console/console.h"
-#include "screen/console/exit.h"
-#include "screen/console/headless.h"
+#include "console/console.h"
+#include "base/exit.h"
+#include "console/headless.h"
 #include "screen/settings.h"
 #include "serial/serial.h"
 #include "transfer/packet.h"
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ReceiveFiles(kPort, name, buffer, startChar, ymodem);
   } catch (const console::headless::ScriptExhausted&) {
-  } catch (const console::ProgramExit&) {
+  } catch (const base::ProgramExit&) {
   }
   done = true;
   sender.join();

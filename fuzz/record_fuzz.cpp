@@ -5,8 +5,8 @@
 
 #include "catalogue/record.h"
 #include "fuzz_folder.h"
-#include "screen/console/exit.h"
-#include "screen/console/headless.h"
+#include "base/exit.h"
+#include "console/headless.h"
 #include "screen/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

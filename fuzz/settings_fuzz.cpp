@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "fuzz_folder.h"
-#include "screen/console/exit.h"
-#include "screen/console/headless.h"
+#include "base/exit.h"
+#include "console/headless.h"
 #include "screen/settings.h"
 #include "screen/window.h"
 #include "shell/settings_file.h"
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetWindows();
   try {
     LoadSettings();
-  } catch (const console::ProgramExit&) {
+  } catch (const base::ProgramExit&) {
   } catch (const console::headless::ScriptExhausted&) {
   }
   return 0;

@@ -1,6 +1,6 @@
 #include "screen/command_key.h"
 
-#include "screen/console/console.h"
+#include "console/console.h"
 
 uint8_t CommandOfScan(uint8_t scan) {
   namespace k = console::key;

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
-#include "screen/console/exit.h"
+#include "console/console.h"
+#include "base/cp437.h"
+#include "base/exit.h"
 #include "screen/settings.h"
 #include "screen/window.h"
 
@@ -15,13 +15,13 @@ constexpr uint8_t kErrorCodes = 14;
 // Every text is 22 characters: the panel's interior is 23 columns wide.
 const std::array<std::string, kErrorCodes>& Texts() {
   static const std::array<std::string, kErrorCodes> texts = {
-      console::Cp(" Protection ECRITURE !"), console::Cp(" HP48.INI inexistant !"),
-      console::Cp(" dans HP48.INI ligne 2"), console::Cp(" dans HP48.INI ligne 3"),
-      console::Cp(" dans HP48.INI ligne 4"), console::Cp(" dans HP48.INI ligne 5"),
-      console::Cp(" dans HP48.INI ligne 6"), console::Cp(" dans HP48.INI ligne 7"),
-      console::Cp(" Répertoire incorrecte"), console::Cp(" PORT COM non ouvrable"),
-      console::Cp(" Répertoire inexistant"), console::Cp(" Plus de  PLACE DISQUE"),
-      console::Cp(" ACCES impossible ?   "), console::Cp(" TIME OUT !           "),
+      base::Cp(" Protection ECRITURE !"), base::Cp(" HP48.INI inexistant !"),
+      base::Cp(" dans HP48.INI ligne 2"), base::Cp(" dans HP48.INI ligne 3"),
+      base::Cp(" dans HP48.INI ligne 4"), base::Cp(" dans HP48.INI ligne 5"),
+      base::Cp(" dans HP48.INI ligne 6"), base::Cp(" dans HP48.INI ligne 7"),
+      base::Cp(" Répertoire incorrecte"), base::Cp(" PORT COM non ouvrable"),
+      base::Cp(" Répertoire inexistant"), base::Cp(" Plus de  PLACE DISQUE"),
+      base::Cp(" ACCES impossible ?   "), base::Cp(" TIME OUT !           "),
   };
   return texts;
 }
@@ -60,5 +60,5 @@ void ShowError(uint8_t code) {
   CloseWindow(kErrorSlot);
   CurrentSlot = callerSlot;
   ShowCursor();
-  if (ErrorIsFatal(code)) console::EndProgram(1);
+  if (ErrorIsFatal(code)) base::EndProgram(1);
 }

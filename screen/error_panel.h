@@ -9,7 +9,7 @@ bool ErrorIsFatal(uint8_t code);
 
 // Shows the panel for code and waits for a key, which stays in the keyboard
 // buffer. Returns for codes 0 and 9 to 13; codes 1 to 8 end the program
-// with exit code 1 (console::ProgramExit).
+// with exit code 1 (base::ProgramExit).
 void ShowError(uint8_t code);
 
 // Empties the keyboard type-ahead.

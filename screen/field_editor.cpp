@@ -1,6 +1,6 @@
 #include "screen/field_editor.h"
 
-#include "screen/console/console.h"
+#include "console/console.h"
 
 FieldEditorState FieldEditor;
 

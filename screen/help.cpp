@@ -3,8 +3,8 @@
 #include <string>
 
 #include "screen/command_key.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
+#include "console/console.h"
+#include "base/cp437.h"
 #include "screen/settings.h"
 #include "screen/window.h"
 
@@ -83,10 +83,10 @@ void PagesFor(uint8_t lines, const HelpPage*& pages, int& count) {
 void DrawPage(const HelpPage& page) {
   for (int i = page.First; i <= page.Last && i <= kItemCount; ++i) {
     const HelpItem& item = kItems[i - 1];
-    DrawButton(console::Cp(item.Label), 1, static_cast<uint8_t>(item.Row - page.RowShift), 0x4E, 0x13);
+    DrawButton(base::Cp(item.Label), 1, static_cast<uint8_t>(item.Row - page.RowShift), 0x4E, 0x13);
     for (const HelpLine& line : item.Lines) {
       if (!line.Text) continue;
-      WriteAt(10, static_cast<uint8_t>(line.Row - page.RowShift), console::Cp(line.Text), 0x2E);
+      WriteAt(10, static_cast<uint8_t>(line.Row - page.RowShift), base::Cp(line.Text), 0x2E);
     }
   }
 }

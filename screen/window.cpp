@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/console/console.h"
+#include "console/console.h"
 
 ScreenWindow WindowSlots[kWindowSlots + 1];
 uint8_t CurrentSlot = 1;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/console/console.h"
+#include "console/console.h"
 
 struct WindowState {
   uint8_t Left = 0, Top = 0, Right = 0, Bottom = 0;  // 0-based screen bounds

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "screen/console/console.h"
+#include "console/console.h"
 #include "serial/serial.h"
 
 namespace {

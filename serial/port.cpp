@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "screen/console/exit.h"
+#include "base/exit.h"
 #include "serial/serial.h"
 
 PortRecord Ports[kPortCount + 1];
@@ -310,7 +310,7 @@ std::string PortDevice(int port) {
 void InitSerialPorts() {
   static bool hookInstalled = false;
   if (!hookInstalled) {
-    console::RegisterExitHook(CloseAllPorts);
+    base::RegisterExitHook(CloseAllPorts);
     hookInstalled = true;
   }
   for (int n = 1; n <= kPortCount; ++n) {

@@ -1,7 +1,7 @@
 #include "shell/config_dialog.h"
 
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
+#include "console/console.h"
+#include "base/cp437.h"
 #include "screen/settings.h"
 #include "screen/window.h"
 #include "shell/folder_list.h"
@@ -49,7 +49,7 @@ void DrawForm(const ConfigValues& v) {
   lines += " l ";
   DrawButton(lines, 12, 10, kButtonAttr, kShadowAttr);
   WriteAt(16, 10, "l", kHotAttr);
-  DrawButton(console::Cp("◄┘ SAUVE"), 2, 12, kButtonAttr, kShadowAttr);
+  DrawButton(base::Cp("◄┘ SAUVE"), 2, 12, kButtonAttr, kShadowAttr);
   DrawButton("<ESC>", 13, 12, kButtonAttr, kShadowAttr);
 }
 

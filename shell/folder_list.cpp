@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "dos/dos.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
+#include "console/console.h"
+#include "base/cp437.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 #include "screen/text.h"
@@ -75,7 +75,7 @@ int ListRows() { return AppSettings.ScreenLines - 2; }
 std::string CatalogueLine() {
   dos::File f;
   if (dos::Open(f, AppSettings.StartFolder + "\\RU_Zedov", dos::Mode::Read, kBibleRecordSize) != dos::Ok)
-    return console::Cp(" Pas de BIBLE HP");
+    return base::Cp(" Pas de BIBLE HP");
   uint32_t records = 0;
   dos::FileSize(f, records);
   dos::Close(f);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/commands.h"
-#include "screen/console/console.h"
+#include "console/console.h"
 #include "screen/error_panel.h"
 #include "screen/help.h"
 #include "screen/window.h"

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "dos/dos.h"
-#include "screen/console/console.h"
-#include "screen/console/exit.h"
-#include "screen/console/terminal.h"
+#include "console/console.h"
+#include "base/exit.h"
+#include "console/terminal.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 #include "screen/window.h"
@@ -23,7 +23,7 @@ constexpr int kOutOfMemory = 203;
 
 // The terminal goes back first, so the message lands on a sane screen.
 int EndFatal(int number, const char* meaning) {
-  console::RunExitHooks();
+  base::RunExitHooks();
   console::StopTerminal();
   std::fprintf(stderr, "vorlane: erreur fatale %d: %s\n", number, meaning);
   return 2;
@@ -64,7 +64,7 @@ int RunSession() {
     StartUp();
     MainLoop();
     ShutDown();
-  } catch (const console::ProgramExit& e) {
+  } catch (const base::ProgramExit& e) {
     return e.Code;
   }
   return 0;
@@ -74,14 +74,14 @@ int RunGuarded(const std::function<int()>& body) {
   int code = 0;
   try {
     code = body();
-  } catch (const console::ProgramExit& e) {
+  } catch (const base::ProgramExit& e) {
     code = e.Code;
-  } catch (const console::FatalError& e) {
+  } catch (const base::FatalError& e) {
     return EndFatal(e.Number, e.what());
   } catch (const std::bad_alloc&) {
     return EndFatal(kOutOfMemory, "mémoire épuisée");
   }
-  console::RunExitHooks();
+  base::RunExitHooks();
   console::StopTerminal();
   return code;
 }

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "dos/dos.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
-#include "screen/console/exit.h"
+#include "console/console.h"
+#include "base/cp437.h"
+#include "base/exit.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 #include "screen/text.h"
@@ -80,12 +80,12 @@ void ReadSettingsFile() {
   dos::CloseText(file);
 }
 
-std::string Framed(const char* utf8) { return console::Cp("◄") + console::Cp(utf8) + console::Cp("►"); }
+std::string Framed(const char* utf8) { return base::Cp("◄") + base::Cp(utf8) + base::Cp("►"); }
 
 void DrawLogo() {
   static const char* const kLogo[5] = {"█ █ ███  █   ███", "█ █ █ █ █    █ █", "███ ███ █ █  ███",
                                        "█ █ █   ████ █ █", "█ █ █     █  ███"};
-  for (int i = 0; i < 5; ++i) WriteAt(63, static_cast<uint8_t>(2 + i), console::Cp(kLogo[i]), 0x9F);
+  for (int i = 0; i < 5; ++i) WriteAt(63, static_cast<uint8_t>(2 + i), base::Cp(kLogo[i]), 0x9F);
 }
 
 void DrawMainScreen() {
@@ -109,9 +109,9 @@ void DrawMainScreen() {
 
 // One credits line: 26 columns of text, then 14 of the drawing (a small HP48).
 std::string CreditsLine(const char* text, const char* drawing) {
-  std::string line = console::Cp(text);
+  std::string line = base::Cp(text);
   line.resize(26, ' ');
-  line += console::Cp(drawing);
+  line += base::Cp(drawing);
   line.resize(40, ' ');
   return line;
 }
@@ -194,7 +194,7 @@ bool SaveSettings(uint8_t lines) {
   dos::Close(file);
   if (error != dos::Ok) {
     dos::Erase(scratch);
-    console::Fatal(error, "écriture de HP48.INI impossible");
+    base::Fatal(error, "écriture de HP48.INI impossible");
   }
   if (dos::Rename(scratch, target) != dos::Ok) {
     dos::Erase(scratch);

@@ -1,8 +1,8 @@
 #include "transfer/commands.h"
 
 #include "dos/dos.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
+#include "console/console.h"
+#include "base/cp437.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 #include "screen/window.h"
@@ -67,7 +67,7 @@ bool SendMarkedFiles() {
     const MarkedFile& m = MarkedFiles[n];
     console::SetAttr(0x6E);
     console::WriteLn();
-    console::WriteLn(console::Cp(" Fichier ") + m.FileName);
+    console::WriteLn(base::Cp(" Fichier ") + m.FileName);
     console::SetAttr(0x2E);
     console::ClrEol();
     if (EnterMarkedFolder(m.Folder) != dos::Ok) ShowError(10);
@@ -75,7 +75,7 @@ bool SendMarkedFiles() {
     LastTransferOk = SendFile(port, TransferName, TransferBuffer, use1k, UseYmodem);
     if (LastTransferOk && !UseYmodem) {
       console::WriteLn();
-      console::Write(console::Cp(" Une touche pour continuer ..."));
+      console::Write(base::Cp(" Une touche pour continuer ..."));
       WaitKey();
     }
   }

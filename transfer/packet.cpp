@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
+#include "console/console.h"
+#include "base/cp437.h"
 #include "serial/serial.h"
 #include "transfer/crc.h"
 
-void ShowLine(std::string_view utf8) { console::WriteLn(console::Cp(utf8)); }
+void ShowLine(std::string_view utf8) { console::WriteLn(base::Cp(utf8)); }
 
 bool SendPacket(uint8_t port, int block, uint16_t length, const uint8_t* data, uint8_t mode) {
   uint8_t frame[3 + 1024 + 2];
@@ -114,7 +114,7 @@ bool ReceiverStart(uint8_t port, uint8_t& startChar) {
   while (console::ReadKey() == 0) {
   }
   SendByte(port, startChar);
-  console::Write(console::Cp(" -> Transfert en "));
+  console::Write(base::Cp(" -> Transfert en "));
   if (startChar == kNak)
     ShowLine("Xmodem");
   else if (startChar == kModeCrc)

@@ -1,8 +1,8 @@
 #include "transfer/receiver.h"
 
 #include "dos/dos.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
+#include "console/console.h"
+#include "base/cp437.h"
 #include "screen/error_panel.h"
 #include "serial/serial.h"
 #include "transfer/packet.h"
@@ -54,11 +54,11 @@ namespace {
 
 void ShowCounter(int i) {
   console::GotoXY(1, console::WhereY());
-  console::Write(console::Cp("Paquet n°") + std::to_string(i));
+  console::Write(base::Cp("Paquet n°") + std::to_string(i));
 }
 
 void ShowCannotOpen(const std::string& name) {
-  console::Write(console::Cp("Ne peut ouvrir "));
+  console::Write(base::Cp("Ne peut ouvrir "));
   console::WriteLn(PrintableName(name));
 }
 

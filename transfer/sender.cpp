@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "dos/dos.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
+#include "console/console.h"
+#include "base/cp437.h"
 #include "transfer/packet.h"
 
 PacketCounts CountPackets(int32_t size, bool use1k, bool ymodem) {
@@ -23,7 +23,7 @@ std::string UpToNul(const std::string& name) { return name.substr(0, name.find('
 
 void ShowCounter(int32_t i) {
   console::GotoXY(1, console::WhereY());
-  console::Write(console::Cp("Paquet n°") + std::to_string(i));
+  console::Write(base::Cp("Paquet n°") + std::to_string(i));
 }
 
 }  // namespace
@@ -134,7 +134,7 @@ bool SendFile(uint8_t port, const std::string& name, uint8_t* buffer, bool use1k
     uint32_t records = 0;
     if (dos::Open(file, dos::NormalizeDosName(shown), dos::Mode::Read) != dos::Ok ||
         dos::FileSize(file, records) != dos::Ok) {
-      console::Write(console::Cp("Impossible d'ouvrir "));
+      console::Write(base::Cp("Impossible d'ouvrir "));
       console::WriteLn(shown);
       return false;
     }

@@ -1,6 +1,6 @@
 #include "transfer/session.h"
 
-#include "screen/console/console.h"
+#include "console/console.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 #include "serial/serial.h"

@@ -13,9 +13,9 @@
 #include "catalogue/browser_state.h"
 #include "catalogue/record.h"
 #include "dos/dos.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
-#include "screen/console/headless.h"
+#include "console/console.h"
+#include "base/cp437.h"
+#include "console/headless.h"
 #include "screen/settings.h"
 #include "screen/text.h"
 #include "screen/window.h"
@@ -75,7 +75,7 @@ class CatalogueScreenTest : public ::testing::Test {
     AppSettings.StartFolder = "D:";
     AppSettings.ConfiguredFolder = "D:\\HP48";
     console::SetAttr(0x17);
-    OpenWindow(kWorkSlot, 27, 10, 79, static_cast<uint8_t>(lines - 1), console::Cp("\x11 HP48 VORLANE \x10"), 0,
+    OpenWindow(kWorkSlot, 27, 10, 79, static_cast<uint8_t>(lines - 1), base::Cp("\x11 HP48 VORLANE \x10"), 0,
                0x1F, 0x17);
     console::ClrScr();
   }

@@ -21,10 +21,10 @@
 #include "catalogue/record.h"
 #include "catalogue/scan.h"
 #include "dos/dos.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
-#include "screen/console/exit.h"
-#include "screen/console/headless.h"
+#include "console/console.h"
+#include "base/cp437.h"
+#include "base/exit.h"
+#include "console/headless.h"
 #include "screen/settings.h"
 #include "screen/text.h"
 #include "screen/window.h"
@@ -114,7 +114,7 @@ class DiskFullTest : public ::testing::TestWithParam<FullDisk> {
     AppSettings.CurrentFolder = "E:\\HP48";
     AppSettings.ConfiguredFolder = "E:\\HP48";
     console::SetAttr(0x17);
-    OpenWindow(kWorkSlot, 27, 10, 79, 24, console::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
+    OpenWindow(kWorkSlot, 27, 10, 79, 24, base::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
     console::ClrScr();
   }
 
@@ -161,7 +161,7 @@ class DiskFullTest : public ::testing::TestWithParam<FullDisk> {
     hc_->Keys(keys);
     try {
       f();
-    } catch (const console::FatalError& e) {
+    } catch (const base::FatalError& e) {
       return e.Number;
     }
     return 0;
@@ -291,7 +291,7 @@ TEST_P(DiskFullTest, AScanListThatCannotBeWrittenShowsCode11AndKeepsTheCatalogue
   hc().Keys("x x x O O x");
   try {
     UpdateBible();
-  } catch (const console::FatalError&) {
+  } catch (const base::FatalError&) {
   }
   EXPECT_EQ(Bible().substr(0, before.size()), before);
 }

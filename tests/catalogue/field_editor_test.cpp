@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "screen/console/console.h"
-#include "screen/console/headless.h"
+#include "console/console.h"
+#include "console/headless.h"
 #include "screen/field_editor.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "record_fixture.h"
-#include "screen/console/exit.h"
+#include "base/exit.h"
 
 using ::testing::HasSubstr;
 

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "record_fixture.h"
-#include "screen/console/cp437.h"
+#include "base/cp437.h"
 
 namespace fs = std::filesystem;
 

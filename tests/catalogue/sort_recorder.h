@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "screen/console/console.h"
-#include "screen/console/headless.h"
+#include "console/console.h"
+#include "console/headless.h"
 
 namespace statsfix {
 

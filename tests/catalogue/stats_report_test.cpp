@@ -28,7 +28,7 @@ std::vector<std::string> GoldenLines() {
 std::string GoldenBytes() {
   std::vector<std::string> lines = GoldenLines();
   std::string out;
-  for (size_t i = 0; i < lines.size(); ++i) out += console::Cp(lines[i]) + (i + 1 < lines.size() ? "\r\n" : "");
+  for (size_t i = 0; i < lines.size(); ++i) out += base::Cp(lines[i]) + (i + 1 < lines.size() ? "\r\n" : "");
   return out;
 }
 
@@ -100,7 +100,7 @@ TEST_F(StatsTest, WholeReportAsWorkedOutByHand) {
   // Line by line as well, for a readable difference.
   std::vector<std::string> got = ReportLines(), want = GoldenLines();
   ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(console::ToUtf8(got[i]), want[i]) << "line " << i + 1;
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(base::ToUtf8(got[i]), want[i]) << "line " << i + 1;
   EXPECT_EQ(PadChar, 0);
   // The last record read is the last library, read again for its line.
   EXPECT_EQ(TrimmedName(CurrentRecord), "PART.LIB");
@@ -118,7 +118,7 @@ TEST_F(StatsTest, ReportShownPageByPageOnTwentyFiveLines) {
   const std::vector<std::string> lines = GoldenLines();
   auto row = [](const Screenshot& s, int y) {
     std::string out;
-    for (int x = 1; x <= 51; ++x) console::AppendUtf8(out, console::Cp437ToUnicode(s.At(27 + x, 10 + y).Ch));
+    for (int x = 1; x <= 51; ++x) base::AppendUtf8(out, base::Cp437ToUnicode(s.At(27 + x, 10 + y).Ch));
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
   };
@@ -160,7 +160,7 @@ TEST_F(StatsTest, EmptyCatalogueWritesZeroPercentages) {
   std::vector<std::string> lines = ReportLines();
   ASSERT_EQ(lines.size(), 31u);
   EXPECT_EQ(lines[10], std::string(51, '\xCD')) << "no catalogue line";
-  EXPECT_EQ(lines[11], console::Cp("  TOTAUX  0    0   0   0   0   0     0      0(Σ)"));
+  EXPECT_EQ(lines[11], base::Cp("  TOTAUX  0    0   0   0   0   0     0      0(Σ)"));
   EXPECT_EQ(lines[12], "  TOTAUX      0%  0%  0%  0%  0%            0(DOS)");
   EXPECT_EQ(lines[23], "      Nombre de librairies :    0  soit 0.0 %");
   EXPECT_EQ(lines[29], "  0   0   0   0   0   0   0   0   0   0   0   0 ");

@@ -8,7 +8,7 @@
 #include "catalogue/commands.h"
 #include "record_fixture.h"
 #include "screen/command_key.h"
-#include "screen/console/cp437.h"
+#include "base/cp437.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;

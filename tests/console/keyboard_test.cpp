@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "screen/console/console.h"
-#include "screen/console/headless.h"
+#include "console/console.h"
+#include "console/headless.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screen/console/keydecode.h"
+#include "console/keydecode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screen/console/terminal_colors.h"
+#include "console/terminal_colors.h"
 
 #include <gtest/gtest.h>
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
-#include "screen/console/exit.h"
-#include "screen/console/terminal.h"
+#include "console/console.h"
+#include "base/cp437.h"
+#include "base/exit.h"
+#include "console/terminal.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ constexpr auto kBound = std::chrono::seconds(10);
   if (!console::StartTerminal()) _exit(3);
   console::SetTextMode(25);
   console::SetAttr(0x1E);
-  console::Write(console::Cp("Bonjour é ☺"));
+  console::Write(base::Cp("Bonjour é ☺"));
   for (;;) {
     uint16_t w = 0;
     if (busy) {
@@ -54,7 +54,7 @@ constexpr auto kBound = std::chrono::seconds(10);
     console::Write(hex);
     if (w == 0x011B) break;
   }
-  console::RunExitHooks();
+  base::RunExitHooks();
   _exit(0);
 }
 

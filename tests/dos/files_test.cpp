@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "drive_fixture.h"
-#include "screen/console/exit.h"
+#include "base/exit.h"
 
 namespace fs = std::filesystem;
 
@@ -226,7 +226,7 @@ TEST_F(DriveD, ProgramEndingDuringWritesLeavesWholeRecords) {
       });
       writer.detach();
       usleep(static_cast<useconds_t>(2000 + round * 500));
-      console::HoldWholeWrites();  // as the signal thread does before the hooks
+      base::HoldWholeWrites();  // as the signal thread does before the hooks
       _exit(0);
     }
     ASSERT_GT(pid, 0);

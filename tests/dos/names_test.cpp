@@ -6,7 +6,7 @@
 
 #include "dos/dos.h"
 #include "dos/internal.h"
-#include "screen/console/cp437.h"
+#include "base/cp437.h"
 
 using dos::MapFolderNames;
 
@@ -151,7 +151,7 @@ TEST(Names, Cp437TableAgreesWithTheConsole) {
     if (b == 0x7F) continue;
     std::string one(1, static_cast<char>(b));
     std::string utf8 = dos::detail::Cp437ToUtf8(one);
-    EXPECT_EQ(utf8, console::ToUtf8(one)) << b;
+    EXPECT_EQ(utf8, base::ToUtf8(one)) << b;
     std::string back;
     EXPECT_TRUE(dos::detail::Utf8ToCp437(utf8, back)) << b;
     EXPECT_EQ(back, one) << b;

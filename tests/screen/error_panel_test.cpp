@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/console/cp437.h"
-#include "screen/console/exit.h"
+#include "base/cp437.h"
+#include "base/exit.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -25,7 +25,7 @@ TEST(ErrorTexts, EveryCodeHasItsTwentyTwoCharacterText) {
       {12, " ACCES impossible ?   ", false}, {13, " TIME OUT !           ", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ErrorText(c.Code), console::Cp(c.Text)) << int(c.Code);
+    EXPECT_EQ(ErrorText(c.Code), base::Cp(c.Text)) << int(c.Code);
     EXPECT_EQ(ErrorText(c.Code).size(), 22u) << int(c.Code);
     EXPECT_EQ(ErrorIsFatal(c.Code), c.Fatal) << int(c.Code);
   }
@@ -90,7 +90,7 @@ TEST_F(ErrorPanelTest, FatalCodeEndsTheProgramWithExitCodeOne) {
     try {
       ShowError(code);
       ADD_FAILURE() << "code " << int(code) << " returned";
-    } catch (const console::ProgramExit& e) {
+    } catch (const base::ProgramExit& e) {
       EXPECT_EQ(e.Code, 1);
     }
     EXPECT_TRUE(console::KeyPressed()) << "the key stays for the command line";

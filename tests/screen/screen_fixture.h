@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/console/console.h"
-#include "screen/console/headless.h"
+#include "console/console.h"
+#include "console/headless.h"
 #include "screen/settings.h"
 #include "screen/window.h"
 

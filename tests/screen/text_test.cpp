@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "screen/console/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST(TextHelpers, ReplaceCharReplacesEveryOccurrence) {
 }
 
 TEST(TextHelpers, UpperCaseTouchesOnlyAToZ) {
-  EXPECT_EQ(UpperCase(console::Cp("é1a")), console::Cp("é1A"));
+  EXPECT_EQ(UpperCase(base::Cp("é1a")), base::Cp("é1A"));
   EXPECT_EQ(UpperCase("abc xyz{}`"), "ABC XYZ{}`");
   EXPECT_EQ(UpperCase(""), "");
 }

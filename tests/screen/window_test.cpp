@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/console/cp437.h"
+#include "base/cp437.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -128,7 +128,7 @@ TEST_F(WindowTest, WriteAtAndFillAtClipToTheWindow) {
 
 TEST_F(WindowTest, WriteAtWritesEachCharacterWithTheAttribute) {
   console::SetWindow(5, 3, 40, 10);
-  WriteAt(2, 3, console::Cp("Répertoire"), 0x1E);
+  WriteAt(2, 3, base::Cp("Répertoire"), 0x1E);
   EXPECT_EQ(hc().TextAt(6, 5, 10), "Répertoire");
   EXPECT_EQ(hc().CharAt(7, 5), 130);
   for (int x = 6; x < 16; ++x) EXPECT_EQ(hc().AttrAt(x, 5), 0x1E);

@@ -11,8 +11,8 @@
 #include <chrono>
 #include <thread>
 
-#include "screen/console/exit.h"
-#include "screen/console/headless.h"
+#include "base/exit.h"
+#include "console/headless.h"
 #include "serial/serial.h"
 #include "support/pty_peer.h"
 
@@ -206,9 +206,9 @@ TEST_F(PortFixture, StreamOfManyRingsLosesNothing) {
 TEST_F(PortFixture, ExitHookClosesEveryOpenPort) {
   OpenPort(1, 9600, 'N', 2048, 2048);
   ASSERT_TRUE(PortIsOpen(1));
-  console::RunExitHooks();
+  base::RunExitHooks();
   EXPECT_FALSE(PortIsOpen(1));
-  console::RunExitHooks();  // safe to run again
+  base::RunExitHooks();  // safe to run again
 }
 
 double CpuSeconds() {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "main_screen_fixture.h"
-#include "screen/console/cp437.h"
+#include "base/cp437.h"
 #include "shell/config_dialog.h"
 
 namespace {
@@ -101,7 +101,7 @@ TEST_F(ConfigDialogTest, TheForm) {
   EXPECT_EQ(g.At(43, 11).Attr, 0x4F);  // the protocol letter
   EXPECT_EQ(g.At(47, 13).Attr, 0x4F);  // o
   EXPECT_EQ(g.At(46, 15).Attr, 0x4F);  // l
-  EXPECT_EQ(t.At(32, 17, 8), console::ToUtf8(console::Cp("◄┘ SAUVE")));
+  EXPECT_EQ(t.At(32, 17, 8), base::ToUtf8(base::Cp("◄┘ SAUVE")));
   EXPECT_EQ(t.At(43, 17, 5), "<ESC>");
 }
 

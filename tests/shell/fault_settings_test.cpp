@@ -11,9 +11,9 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "screen/console/console.h"
-#include "screen/console/exit.h"
-#include "screen/console/headless.h"
+#include "console/console.h"
+#include "base/exit.h"
+#include "console/headless.h"
 #include "screen/settings.h"
 #include "screen/window.h"
 #include "shell/settings_file.h"
@@ -76,7 +76,7 @@ class SettingsDiskFullTest : public ::testing::TestWithParam<FullDisk> {
       return SaveSettings(50) ? "saved" : "refused";
     } catch (const console::headless::ScriptExhausted&) {
       return "panel: " + hc_->TextAt(29, 12, 22);
-    } catch (const console::FatalError& e) {
+    } catch (const base::FatalError& e) {
       return "fatal " + std::to_string(e.Number);
     }
   }

@@ -103,7 +103,7 @@ TEST_F(MainScreenTest, PanelOfAnEmptyRootWithoutCatalogue) {
   AppSettings.Protocol = "Y~mod";
   ShowFolder("D:\\");
   EXPECT_EQ(AppSettings.CurrentFolder, "D:");
-  EXPECT_EQ(PanelRow(1), console::ToUtf8(console::Cp(" Pas de BIBLE HP")) + std::string(16, ' '));
+  EXPECT_EQ(PanelRow(1), base::ToUtf8(base::Cp(" Pas de BIBLE HP")) + std::string(16, ' '));
   EXPECT_EQ(PanelRow(2), " Chemin D:" + std::string(22, ' '));
   EXPECT_EQ(PanelRow(3), " 0 fichiers : 0 Ko" + std::string(14, ' '));
   EXPECT_EQ(PanelRow(5), " Transfert : COM2 1920 Ymodem   ");

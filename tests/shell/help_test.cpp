@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "main_screen_fixture.h"
-#include "screen/console/cp437.h"
+#include "base/cp437.h"
 #include "screen/help.h"
 
 namespace {
 
-std::string U(const char* cp437Source) { return console::ToUtf8(console::Cp(cp437Source)); }
+std::string U(const char* cp437Source) { return base::ToUtf8(base::Cp(cp437Source)); }
 
 class HelpTest : public MainScreenTest {
  protected:

@@ -36,7 +36,7 @@ ScreenText CurrentScreenText() {
   ScreenText s;
   for (int y = 1; y <= console::ScreenRows(); ++y) {
     std::string row;
-    for (int x = 0; x < console::kColumns; ++x) console::AppendUtf8(row, console::Cp437ToUnicode(console::GetCell(x, y - 1).Ch));
+    for (int x = 0; x < console::kColumns; ++x) base::AppendUtf8(row, base::Cp437ToUnicode(console::GetCell(x, y - 1).Ch));
     s.Rows.push_back(row);
   }
   return s;

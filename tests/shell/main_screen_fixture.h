@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "dos/dos.h"
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
-#include "screen/console/headless.h"
+#include "console/console.h"
+#include "base/cp437.h"
+#include "console/headless.h"
 #include "screen/settings.h"
 #include "screen/window.h"
 #include "shell/folder_list.h"

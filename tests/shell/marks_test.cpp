@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "main_screen_fixture.h"
-#include "screen/console/cp437.h"
+#include "base/cp437.h"
 #include "shell/main_loop.h"
 
 namespace {
@@ -80,7 +80,7 @@ TEST_F(MainScreenTest, AFolderThatCannotBeEntered) {
   RunLoop("Down Down Enter Down");
   ASSERT_GE(con().Waits.size(), 4u);
   const ScreenText& error = con().Waits[3];
-  EXPECT_EQ(error.At(29, 12, 22), console::ToUtf8(console::Cp(" Répertoire inexistant")));
+  EXPECT_EQ(error.At(29, 12, 22), base::ToUtf8(base::Cp(" Répertoire inexistant")));
   EXPECT_EQ(CurrentEntry, 4);
   EXPECT_EQ(CursorRow, 4);
   EXPECT_EQ(AppSettings.CurrentFolder, "D:\\LIST");

@@ -90,7 +90,7 @@ TEST_F(SettingsTest, AFatalCodeEndsWithExitCodeOneAfterAKey) {
   try {
     LoadSettings();
     ADD_FAILURE() << "returned without HP48.INI";
-  } catch (const console::ProgramExit& e) {
+  } catch (const base::ProgramExit& e) {
     EXPECT_EQ(e.Code, 1);
   }
   EXPECT_TRUE(console::KeyPressed());
@@ -220,7 +220,7 @@ TEST_F(SettingsTest, AWriteFailureInTheMiddleStopsTheProgram) {
   AppSettings.StartFolder = "D:\\START";
   AppSettings.ConfiguredFolder = "D:\\HP";
   dos::SetWriteLimit(20);
-  EXPECT_THROW(SaveSettings(25), console::FatalError);
+  EXPECT_THROW(SaveSettings(25), base::FatalError);
 }
 
 }  // namespace

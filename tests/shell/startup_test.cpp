@@ -186,18 +186,18 @@ TEST(ProgramEnding, EveryWayOutGivesItsCode) {
     std::string Message;  // expected on standard error after the hooks ran
   } cases[] = {
       {"normal end", [] { return 0; }, 0, ""},
-      {"fatal error panel", []() -> int { console::EndProgram(1); }, 1, ""},
-      {"fatal error", []() -> int { console::Fatal(29, "écriture impossible"); }, 2,
+      {"fatal error panel", []() -> int { base::EndProgram(1); }, 1, ""},
+      {"fatal error", []() -> int { base::Fatal(29, "écriture impossible"); }, 2,
        "vorlane: erreur fatale 29: écriture impossible\n"},
       {"memory exhausted", []() -> int { throw std::bad_alloc(); }, 2, "vorlane: erreur fatale 203: mémoire épuisée\n"},
   };
   for (const auto& c : cases) {
-    console::ClearExitHooks();
-    console::RegisterExitHook([] { std::fputs("[hooks]", stderr); });
+    base::ClearExitHooks();
+    base::RegisterExitHook([] { std::fputs("[hooks]", stderr); });
     ::testing::internal::CaptureStderr();
     int code = RunGuarded(c.Body);
     std::string err = ::testing::internal::GetCapturedStderr();
-    console::ClearExitHooks();
+    base::ClearExitHooks();
     EXPECT_EQ(code, c.Code) << c.Name;
     EXPECT_EQ(err, "[hooks]" + c.Message) << c.Name;
   }

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "screen/console/console.h"
+#include "console/console.h"
 
 PtyPeer::PtyPeer() {
   char name[256];

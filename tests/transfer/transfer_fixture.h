@@ -10,7 +10,7 @@
 
 #include "com1_setup.h"
 #include "dos/dos.h"
-#include "screen/console/headless.h"
+#include "console/headless.h"
 #include "serial/serial.h"
 #include "support/pty_peer.h"
 #include "support/tempdir.h"

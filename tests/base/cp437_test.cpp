@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "screen/console/cp437.h"
+#include "base/cp437.h"
 
-using console::Cp;
-using console::Cp437ToUnicode;
-using console::ToUtf8;
+using base::Cp;
+using base::Cp437ToUnicode;
+using base::ToUtf8;
 
 TEST(Cp437, ControlGlyphsAndTrickyHighCells) {
   struct Case {

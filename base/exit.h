@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace console {
+namespace base {
 
 // Thrown to end the program with an exit code (the fatal error panel, the
 // end of the main loop). main() catches it; tests may catch it too.
@@ -47,4 +47,4 @@ void RegisterExitHook(std::function<void()> hook);
 void RunExitHooks();
 void ClearExitHooks();  // tests
 
-}  // namespace console
+}  // namespace base

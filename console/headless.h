@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/console/console.h"
+#include "console/console.h"
 
 namespace console::headless {
 

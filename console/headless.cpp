@@ -1,11 +1,11 @@
-#include "screen/console/headless.h"
+#include "console/headless.h"
 
 #include <chrono>
 #include <memory>
 #include <thread>
 
-#include "screen/console/cp437.h"
-#include "screen/console/keydecode.h"
+#include "base/cp437.h"
+#include "console/keydecode.h"
 
 namespace console::headless {
 namespace {
@@ -29,7 +29,7 @@ std::unique_ptr<HeadlessConsole> g_console;
 
 void TypeInto(std::vector<uint16_t>& out, std::string_view utf8) {
   // The same key words the terminal decoder gives for typed characters.
-  for (char c : Cp(utf8)) {
+  for (char c : base::Cp(utf8)) {
     auto ch = static_cast<uint8_t>(c);
     uint16_t w = ch < 0x80 ? AsciiKeyWord(ch) : key::Word(0, ch);
     out.push_back(w ? w : key::Word(0, ch));
@@ -98,7 +98,7 @@ std::string HeadlessConsole::Row(int y) const { return TextAt(1, y, kColumns); }
 std::string HeadlessConsole::TextAt(int x, int y, int len) const {
   std::string out;
   for (int i = 0; i < len && x - 1 + i < kColumns; ++i)
-    AppendUtf8(out, Cp437ToUnicode(GetCell(x - 1 + i, y - 1).Ch));
+    base::AppendUtf8(out, base::Cp437ToUnicode(GetCell(x - 1 + i, y - 1).Ch));
   return out;
 }
 

@@ -1,4 +1,4 @@
-#include "screen/console/terminal_screen.h"
+#include "console/terminal_screen.h"
 
 #include <curses.h>
 
@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdio>
 
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
-#include "screen/console/terminal_colors.h"
+#include "console/console.h"
+#include "base/cp437.h"
+#include "console/terminal_colors.h"
 
 namespace console::term {
 namespace {
@@ -66,7 +66,7 @@ void DrawCell(int col, int row, Cell cell) {
   attr_t a;
   short pair;
   Style(cell.Attr, a, pair);
-  wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.Ch)), 0};
+  wchar_t text[2] = {static_cast<wchar_t>(base::Cp437ToUnicode(cell.Ch)), 0};
   cchar_t cc;
   setcchar(&cc, text, a, pair, nullptr);
   mvadd_wch(row, col, &cc);

@@ -1,7 +1,7 @@
-#include "screen/console/keydecode.h"
+#include "console/keydecode.h"
 
-#include "screen/console/console.h"
-#include "screen/console/cp437.h"
+#include "console/console.h"
+#include "base/cp437.h"
 
 namespace console {
 namespace {
@@ -120,7 +120,7 @@ void Utf8Done(KeyDecoder& d, std::vector<uint16_t>& out, int length) {
   uint8_t ch = 0;
   // The glyphs of the control range (☺, ♥, ▲ ...) are not typed as keys:
   // their bytes would read as Ctrl+letter.
-  if (!UnicodeToCp437(cp, ch) || ch < 0x20 || ch == 0x7F) return;
+  if (!base::UnicodeToCp437(cp, ch) || ch < 0x20 || ch == 0x7F) return;
   out.push_back(key::Word(0, ch));
 }
 

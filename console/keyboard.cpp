@@ -2,7 +2,7 @@
 #include <cctype>
 #include <mutex>
 
-#include "screen/console/console.h"
+#include "console/console.h"
 
 namespace console {
 namespace {

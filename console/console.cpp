@@ -1,4 +1,4 @@
-#include "screen/console/console.h"
+#include "console/console.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "screen/console/coarse_clock.h"
+#include "console/coarse_clock.h"
 
 namespace console {
 namespace {

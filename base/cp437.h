@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace base {
 
 // The Unicode code point drawn for a CP437 byte (screen glyphs for 00h-1Fh and 7Fh).
 char32_t Cp437ToUnicode(uint8_t ch);
@@ -29,4 +29,4 @@ void AppendUtf8(std::string& out, char32_t cp);
 // there are not well-formed UTF-8 (overlong forms and surrogates included).
 size_t DecodeUtf8(std::string_view text, size_t i, char32_t& cp);
 
-}  // namespace console
+}  // namespace base

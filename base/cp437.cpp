@@ -1,9 +1,9 @@
-#include "screen/console/cp437.h"
+#include "base/cp437.h"
 
 #include <array>
 #include <unordered_map>
 
-namespace console {
+namespace base {
 namespace {
 
 // 00h-1Fh are the glyphs a PC shows for control codes; 7Fh is the house.
@@ -126,4 +126,4 @@ std::string ToUtf8(std::string_view cp437, bool glyphs) {
   return out;
 }
 
-}  // namespace console
+}  // namespace base

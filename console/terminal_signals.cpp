@@ -1,4 +1,4 @@
-#include "screen/console/terminal_signals.h"
+#include "console/terminal_signals.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "screen/console/exit.h"
+#include "base/exit.h"
 
 namespace console {
 namespace {
@@ -53,8 +53,8 @@ void SignalLoop(sigset_t set, void (*onResize)()) {
       continue;
     }
     // A record half written when the process ends would stay half written.
-    HoldWholeWrites();
-    RunExitHooks();
+    base::HoldWholeWrites();
+    base::RunExitHooks();
     _exit(128 + sig);
   }
 }

@@ -1,4 +1,4 @@
-#include "screen/console/terminal.h"
+#include "console/terminal.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -24,12 +24,12 @@
 #include <thread>
 #include <vector>
 
-#include "screen/console/console.h"
-#include "screen/console/coarse_clock.h"
-#include "screen/console/exit.h"
-#include "screen/console/keydecode.h"
-#include "screen/console/terminal_screen.h"
-#include "screen/console/terminal_signals.h"
+#include "console/console.h"
+#include "console/coarse_clock.h"
+#include "base/exit.h"
+#include "console/keydecode.h"
+#include "console/terminal_screen.h"
+#include "console/terminal_signals.h"
 
 namespace console {
 namespace {
@@ -240,7 +240,7 @@ void TerminalBackend::PollInput(int timeout_ms, bool blocking) {
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !ReadBytes()) {
       // The terminal hung up: end as SIGHUP would.
       lock.unlock();
-      RunExitHooks();
+      base::RunExitHooks();
       _exit(128 + SIGHUP);
     }
   }
@@ -338,7 +338,7 @@ bool StartTerminal() {
   g_backend.AddTerminfoKeys();
   g_mainThread = std::this_thread::get_id();
   g_running = true;
-  RegisterExitHook(StopTerminal);
+  base::RegisterExitHook(StopTerminal);
   static bool atExit = std::atexit(StopTerminal) == 0;  // also when main just returns
   (void)atExit;
   SetBackend(&g_backend);

@@ -1,9 +1,9 @@
-#include "screen/console/exit.h"
+#include "base/exit.h"
 
 #include <mutex>
 #include <vector>
 
-namespace console {
+namespace base {
 namespace {
 std::vector<std::function<void()>>& Hooks() {
   static std::vector<std::function<void()>> hooks;
@@ -44,4 +44,4 @@ void ClearExitHooks() {
   Hooks().clear();
 }
 
-}  // namespace console
+}  // namespace base
