@@ -1,0 +1,29 @@
+// Kermit transfers with the calculator (and with any standard Kermit
+// program): the commands of Kermit mode. Each one runs between
+// BeginTransfer and EndTransfer (transfer/session.h) on TransferPort and
+// writes its progress into the current window (the work area): the file
+// name line, the packet counter, the statistics line and the outcome
+// (" -> Transfert complet !", or the failure and its reason, the text of
+// an error packet from the peer included). Escape stops a transfer at once
+// and tells the peer with an error packet; a key ends every wait. Each
+// returns true on success.
+#pragma once
+#include <string>
+#include <vector>
+
+// Sends the files as one batch: Send-Init, then for each file its name
+// (the DOS name, as YMODEM sends it), its attributes (size and date), its
+// data and its end; then the end of the batch. dosPaths: DOS paths, or
+// names in the current folder.
+bool KermitSendFiles(const std::vector<std::string>& dosPaths);
+// Waits for the peer to send (the calculator's SEND, or its server after a
+// GET typed on it) and stores every file of the batch in the current
+// folder under the name received, when that name is safe.
+bool KermitReceiveFiles();
+// Asks the peer's server for a file (an R packet), then receives as above.
+bool KermitGetFiles(const std::string& name);
+// The server's directory listing (generic command D): the text of its
+// reply, line ends as sent (CR LF from the calculator).
+bool KermitRemoteDirectory(std::string& text);
+// Ends the peer's server (generic command F).
+bool KermitFinish();
