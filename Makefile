@@ -17,7 +17,7 @@ run: build
 
 test:
 	@tools/deps.sh --fuzz
-	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVORLANE_SANITIZE=ON >/dev/null
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVORLANE_SANITIZE=ON -DVORLANE_WERROR=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
 	@tools/fuzz.sh
 	cd build-test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -12,7 +12,7 @@
 
 int tcflush(int fd, int queue_selector) {
   static int (*next)(int, int);
-  if (!next) next = (int (*)(int, int))dlsym(RTLD_NEXT, "tcflush");
+  if (!next) *(void**)&next = dlsym(RTLD_NEXT, "tcflush");
   if (queue_selector == TCOFLUSH) return 0;
   if (queue_selector == TCIOFLUSH) queue_selector = TCIFLUSH;
   return next ? next(fd, queue_selector) : 0;

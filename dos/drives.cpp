@@ -205,8 +205,9 @@ int64_t DiskFree(int drive) {
   if (i < 0) return -1;
   struct statvfs vfs {};
   if (statvfs(HostOf(i, Table().Cwd[i]).c_str(), &vfs) != 0 && statvfs(Table().Root[i].c_str(), &vfs) != 0) return -1;
-  unsigned __int128 bytes = static_cast<unsigned __int128>(vfs.f_bavail) * vfs.f_frsize;
-  return bytes > INT64_MAX ? INT64_MAX : static_cast<int64_t>(bytes);
+  // The product saturates at INT64_MAX instead of wrapping.
+  if (vfs.f_frsize != 0 && vfs.f_bavail > static_cast<uint64_t>(INT64_MAX) / vfs.f_frsize) return INT64_MAX;
+  return static_cast<int64_t>(static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize);
 }
 
 uint32_t ClusterSize(int drive) {

@@ -186,7 +186,7 @@ class DiskFullTest : public ::testing::TestWithParam<FullDisk> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Disks, DiskFullTest, ::testing::Values(FullDisk::Tmpfs, FullDisk::WriteLimit),
-                         [](const auto& info) { return info.param == FullDisk::Tmpfs ? "Tmpfs" : "WriteLimit"; });
+                         [](const auto& p) { return p.param == FullDisk::Tmpfs ? "Tmpfs" : "WriteLimit"; });
 
 // S Enter in the browser: code 11 over the browser, which then ends; the
 // catalogue is the old one, byte for byte, and no RU_Zedov.$$$ is left.

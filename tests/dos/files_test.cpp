@@ -90,7 +90,7 @@ TEST_F(DriveD, ReadOnlyFileCanBeRead) {
 TEST_F(DriveD, CreateRefusesNamesThatAreNotFileNames) {
   tmp_.Mkdir("hp");
   std::string longName(256, 'a');
-  const char* refused[] = {"D:\\HP\\", "D:\\HP\\.", "D:\\HP\\..", "D:\\HP\\D:X", "D:\\HP\\A\x01" "B",
+  const char* refused[] = {"D:\\HP\\", "D:\\HP\\.", "D:\\HP\\..", "D:\\HP\\D:X", ("D:\\HP\\A\x01" "B"),
                            "D:\\HP\\   ", "D:\\HP\\...", "D:\\HP\\*.TXT", "D:", ""};
   dos::File f;
   for (const char* name : refused) EXPECT_EQ(dos::Create(f, name), dos::InvalidName) << name;

@@ -92,7 +92,7 @@ class SettingsDiskFullTest : public ::testing::TestWithParam<FullDisk> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Disks, SettingsDiskFullTest, ::testing::Values(FullDisk::Tmpfs, FullDisk::WriteLimit),
-                         [](const auto& info) { return info.param == FullDisk::Tmpfs ? "Tmpfs" : "WriteLimit"; });
+                         [](const auto& p) { return p.param == FullDisk::Tmpfs ? "Tmpfs" : "WriteLimit"; });
 
 TEST_P(SettingsDiskFullTest, HP48IniIsTheOldFileOrTheNewOneWhole) {
   Exhaust(20);  // the file is cut after its first line

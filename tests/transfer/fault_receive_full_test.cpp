@@ -69,7 +69,7 @@ class ReceiveDiskFullTest : public ::testing::TestWithParam<FullDisk> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Disks, ReceiveDiskFullTest, ::testing::Values(FullDisk::Tmpfs, FullDisk::WriteLimit),
-                         [](const auto& info) { return info.param == FullDisk::Tmpfs ? "Tmpfs" : "WriteLimit"; });
+                         [](const auto& p) { return p.param == FullDisk::Tmpfs ? "Tmpfs" : "WriteLimit"; });
 
 // YMODEM, a file of four packets; the disk has room for one packet at most.
 TEST_P(ReceiveDiskFullTest, ShowsCode11AndCancelsTheSender) {
