@@ -1,6 +1,6 @@
 // The progress map of the sort, and Escape during a sort.
 #include <algorithm>
-#include <random>
+#include <cstdio>
 
 #include "catalogue/sort.h"
 #include "sort_recorder.h"
@@ -156,84 +156,91 @@ TEST_F(SortMapTest, EndOfSortSoundsAndLeavesTheKeyForTheBrowser) {
   EXPECT_TRUE(console::CursorVisible());
 }
 
-// The sort done the long way: records in a vector, keys compared as the
-// partition sort of the T command does, Escape seen at the given exchange.
-std::vector<std::string> ReferenceSort(std::vector<std::string> keys, int escapeAt) {
-  int calls = 0;
-  bool running = true;
-  std::function<void(int, int)> range = [&](int l, int r) {
-    int i = l, j = r;
-    const std::string pivot = keys[(l + r) / 2 - 1];
-    do {
-      while (keys[i - 1] < pivot) ++i;
-      while (pivot < keys[j - 1]) --j;
-      if (i <= j) {
-        if (++calls == escapeAt) running = false;
-        else std::swap(keys[i - 1], keys[j - 1]);
-        if (!running) return;
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (l < j) range(l, j);
-    if (i < r) range(i, r);
+// Escape typed ahead: the sort takes one key per exchange and drops any that
+// is not Escape, so "X X Esc" stops it at its third exchange. The orders
+// below were worked out by hand from the partition sort (pivot the key at
+// (l + r) div 2; i up past smaller keys, j down past greater ones; exchange
+// while i <= j; then l..j and i..r).
+//
+// G C E A F B D makes six exchanges:
+//   1-7 (pivot A): (1,4)          -> A C E G F B D; then 2..7 only
+//   2-7 (pivot G): (4,7)          -> A C E D F B G; then 2..6 only
+//   2-6 (pivot D): (3,6), (4,4)   -> A C B D F E G; then 2..3 and 5..6
+//   2-3 (pivot C): (2,3)          -> A B C D F E G
+//   5-6 (pivot F): (5,6)          -> A B C D E F G
+// Escape at the fifth exchange stops 2..3, but 2..6 still starts 5..6, whose
+// first exchange is made: C and B stay, F and E are exchanged.
+// B A C F E D: (3,3) with pivot C, then (1,2) in 1..2, then (4,6) and (5,5)
+// in 4..6; Escape at the second exchange still lets 4..6 make its first.
+TEST_F(SortMapTest, EscapeTypedAheadStopsAtTheExchangeItReaches) {
+  struct Case {
+    std::vector<std::string> Names;
+    int EscapeAt;  // the exchange that sees Escape; 0: none
+    std::vector<std::string> Left;
   };
-  range(1, static_cast<int>(keys.size()));
-  return keys;
-}
-
-TEST_F(SortMapTest, EscapeAbandonsTheSortAndKeepsEveryRecordOnce) {
-  std::mt19937 rng(7);
-  std::vector<std::string> names;
-  for (int i = 0; i < 300; ++i) names.push_back("F" + std::to_string(rng() % 100000) + "." + std::to_string(i));
-  std::vector<BibleRecord> records = Names(names);
-  std::vector<std::string> padded;
-  for (const BibleRecord& r : records) padded.push_back(FieldText(r.Name));
-  // The terminal is asked for keys at the first exchange and then at every
-  // 32nd: an Escape arriving at the n-th look is seen at exchange 32(n-1)+1.
-  for (int look : {1, 2, 3, 6}) {
-    const int exchange = 32 * (look - 1) + 1;
-    SCOPED_TRACE(exchange);
+  const std::vector<std::string> seven = {"G", "C", "E", "A", "F", "B", "D"};
+  const std::vector<std::string> six = {"B", "A", "C", "F", "E", "D"};
+  const std::vector<Case> cases = {
+      {seven, 1, {"G", "C", "E", "A", "F", "B", "D"}},
+      {seven, 2, {"A", "C", "E", "G", "F", "B", "D"}},
+      {seven, 3, {"A", "C", "E", "D", "F", "B", "G"}},
+      {seven, 4, {"A", "C", "B", "D", "F", "E", "G"}},
+      {seven, 5, {"A", "C", "B", "D", "E", "F", "G"}},
+      {seven, 6, {"A", "B", "C", "D", "F", "E", "G"}},
+      {seven, 0, {"A", "B", "C", "D", "E", "F", "G"}},
+      {six, 1, {"B", "A", "C", "F", "E", "D"}},
+      {six, 2, {"B", "A", "C", "D", "E", "F"}},
+      {six, 3, {"A", "B", "C", "F", "E", "D"}},
+      {six, 0, {"A", "B", "C", "D", "E", "F"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Names) + " Escape at " + std::to_string(c.EscapeAt));
     Start(25);
+    WriteBible(Names(c.Names));
+    OpenBible bible = Open();
+    rec_.Install();
     rec_.Looks = 0;
-    rec_.Waits.clear();
-    SortByName(records, look);
-    std::vector<std::string> expected;
-    for (const std::string& p : ReferenceSort(padded, exchange)) expected.push_back(TrimRight(p));
-    std::vector<std::string> got = StoredNames();
-    EXPECT_EQ(got, expected) << "the order reached when Escape came";
-    std::vector<std::string> a = got, b = names;
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    EXPECT_EQ(a, b) << "every record once";
-    if (exchange == 1) {
-      EXPECT_EQ(got, names) << "Escape at the first exchange stops before any";
-    } else {
-      EXPECT_NE(got, names) << "the exchanges before Escape were written";
-      EXPECT_NE(got, b) << "abandoned before the end";
+    rec_.KeysAtLook = 0;
+    if (c.EscapeAt > 0) {
+      std::string keys;
+      for (int k = 1; k < c.EscapeAt; ++k) keys += "X ";
+      rec_.KeysAtLook = 1;  // typed ahead before the first exchange looks
+      rec_.KeysToPush = console::headless::ParseKeys(keys + "Esc");
     }
+    rec_.Keys("N Enter Space");
+    SortCatalogue(bible);
+    EXPECT_EQ(rec_.KeysLeft(), 0u);
+    EXPECT_EQ(StoredNames(), c.Left);
   }
 }
 
-TEST_F(SortMapTest, KeysTypedAheadAreSeenAtTheFirstExchanges) {
-  // Two keys typed ahead: X is taken and dropped at the first exchange,
-  // Escape stops the sort at the second, which is not made.
-  std::vector<std::string> names = {"E", "D", "C", "B", "A"};
-  std::vector<BibleRecord> records = Names(names);
-  std::vector<std::string> padded;
-  for (const BibleRecord& r : records) padded.push_back(FieldText(r.Name));
-  WriteBible(records);
-  OpenBible bible = Open();
-  rec_.Install();
-  rec_.KeysAtLook = 1;  // while the first exchange looks at the terminal
-  rec_.KeysToPush = console::headless::ParseKeys("X Esc");
-  rec_.Keys("N Enter Space");
-  SortCatalogue(bible);
-  EXPECT_EQ(rec_.Looks, 2) << "the first exchange and the final wait";
-  std::vector<std::string> expected;
-  for (const std::string& p : ReferenceSort(padded, 2)) expected.push_back(TrimRight(p));
-  EXPECT_EQ(StoredNames(), expected);
-  EXPECT_NE(StoredNames(), names);
+// Keys typed on the terminal reach the sort when it looks there: at the first
+// exchange, then at every 32nd. Records in descending order make the first
+// partition exchange 1 with n, 2 with n - 1, and so on up to the middle, so
+// an Escape seen at exchange m + 1 leaves the m outermost pairs exchanged and
+// the rest untouched.
+TEST_F(SortMapTest, EscapeOnTheTerminalIsSeenAtEveryThirtySecondExchange) {
+  constexpr int n = 300;
+  auto name = [](int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "N%03d", v);
+    return std::string(b);
+  };
+  std::vector<std::string> descending;
+  for (int p = 1; p <= n; ++p) descending.push_back(name(n + 1 - p));
+  for (int look : {1, 2, 3, 5}) {
+    const int made = 32 * (look - 1);
+    SCOPED_TRACE(look);
+    Start(25);
+    rec_.Looks = 0;
+    rec_.KeysAtLook = 0;
+    rec_.Waits.clear();
+    SortByName(Names(descending), look);
+    std::vector<std::string> expected;
+    for (int p = 1; p <= n; ++p) expected.push_back(p <= made || p > n - made ? name(p) : name(n + 1 - p));
+    EXPECT_EQ(StoredNames(), expected);
+    EXPECT_EQ(rec_.Looks, look + 1) << "the looks up to Escape, then the final wait";
+  }
 }
 
 }  // namespace
