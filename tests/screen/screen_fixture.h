@@ -48,6 +48,20 @@ inline void FillPattern() {
                                            static_cast<uint8_t>((r * 13 + c) % 256)});
 }
 
+// The three permanent windows as start-up opens them (information panel,
+// folder list, work area, the work area current); the caller has set the
+// attribute of slot 1.
+inline void OpenMainScreenWindows(uint8_t lines) {
+  OpenWindow(kInfoSlot, 27, 2, 60, 8, "\x11 Renseignements \x10", 6, 0x1F, 0x17);
+  console::ClrScr();
+  console::SetAttr(0x47);
+  OpenWindow(kListSlot, 1, 1, 25, lines, "\x11 Catalogue HP/48 \x10", 5, 0x2E, 0x47);
+  console::ClrScr();
+  console::SetAttr(0x2E);
+  OpenWindow(kWorkSlot, 27, 10, 79, static_cast<uint8_t>(lines - 1), "\x11 HP48 VORLANE \x10", 0, 0x1F, 0x17);
+  console::ClrScr();
+}
+
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override { Install(25); }

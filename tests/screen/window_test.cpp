@@ -11,16 +11,9 @@ using console::Cell;
 
 Cell At(int x, int y) { return console::GetCell(x - 1, y - 1); }
 
-// As start-up does; the caller has set the attribute of slot 1.
+// As start-up does, with a text in the work area.
 void OpenMainWindows(uint8_t lines) {
-  OpenWindow(1, 27, 2, 60, 8, "\x11 Renseignements \x10", 6, 0x1F, 0x17);
-  console::ClrScr();
-  console::SetAttr(0x47);
-  OpenWindow(2, 1, 1, 25, lines, "\x11 Catalogue HP/48 \x10", 5, 0x2E, 0x47);
-  console::ClrScr();
-  console::SetAttr(0x2E);
-  OpenWindow(3, 27, 10, 79, static_cast<uint8_t>(lines - 1), "\x11 HP48 VORLANE \x10", 0, 0x1F, 0x17);
-  console::ClrScr();
+  OpenMainScreenWindows(lines);
   console::Write("texte dans la zone de travail");
 }
 

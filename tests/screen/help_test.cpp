@@ -1,35 +1,81 @@
 // The help pages: three pages on 25 lines, two on 43, one on 50; only F1
 // and Ctrl+A turn them.
+#include "screen/help.h"
+
 #include <gtest/gtest.h>
 
-#include "main_screen_fixture.h"
+#include <string>
+#include <vector>
+
 #include "base/cp437.h"
-#include "screen/help.h"
+#include "screen_fixture.h"
 
 namespace {
 
 std::string U(const char* cp437Source) { return base::ToUtf8(base::Cp(cp437Source)); }
 
-class HelpTest : public MainScreenTest {
+// The screen as UTF-8 rows at every wait for a key.
+class WaitRecorder : public console::headless::HeadlessConsole {
+ public:
+  struct Rows {
+    std::vector<std::string> Text;  // Text[0] is screen row 1
+    // len characters of row y from column x (1-based).
+    std::string At(int x, int y, int len) const {
+      std::string out;
+      for (int c = x; c < x + len; ++c) base::AppendUtf8(out, base::Cp437ToUnicode(Cells.at(y - 1).at(c - 1)));
+      return out;
+    }
+    std::vector<std::string> Cells;  // CP437 bytes of each row
+  };
+  std::vector<Rows> Waits;
+  void PollInput(int timeout_ms, bool blocking) override {
+    if (blocking) {
+      Rows r;
+      for (int y = 0; y < console::ScreenRows(); ++y) {
+        std::string row;
+        for (int x = 0; x < console::kColumns; ++x) row += static_cast<char>(console::GetCell(x, y).Ch);
+        r.Cells.push_back(row);
+        r.Text.push_back(base::ToUtf8(row));
+      }
+      Waits.push_back(r);
+    }
+    HeadlessConsole::PollInput(timeout_ms, blocking);
+  }
+};
+
+class HelpTest : public ScreenTest {
  protected:
-  // Runs the help on keys and checks that it closed exactly at their end and
-  // gave the screen back.
+  void TearDown() override {
+    console::SetBackend(nullptr);
+    ScreenTest::TearDown();
+  }
+  // Runs the help over the main screen's windows on keys and checks that it
+  // closed exactly at their end and gave the screen back.
   void Run(int lines, const std::string& keys) {
-    Start(lines);
+    Install(lines);
+    console::SetBackend(&con_);
+    console::SetAttr(0x1F);
+    console::SetWindow(1, 1, console::kColumns, lines);
+    FillWindow(178, 0x13);
+    console::SetAttr(0x17);
+    OpenMainScreenWindows(static_cast<uint8_t>(lines));
     SelectWindow(kListSlot, 1);
     console::GotoXY(3, 4);
-    CellGrid before = CurrentCells();
-    con().Keys(keys);
+    ScreenSnapshot before = TakeSnapshot();
+    con_.Keys(keys);
     ShowHelp();
-    EXPECT_EQ(con().KeysLeft(), 0u);
-    EXPECT_EQ(CurrentCells(), before);
+    EXPECT_EQ(con_.KeysLeft(), 0u);
+    EXPECT_EQ(Differences(TakeSnapshot(), before), (std::vector<std::pair<int, int>>{}));
     EXPECT_EQ(console::WhereX(), 3);
     EXPECT_EQ(console::WhereY(), 4);
     EXPECT_TRUE(console::CursorVisible());
   }
   // Interior row r (1-based) of the help window, from column c.
-  std::string Line(size_t wait, int c, int r, int len) const { return con_const().Waits.at(wait).At(27 + c, 10 + r, len); }
-  const RecordingConsole& con_const() const { return const_cast<HelpTest*>(this)->con(); }
+  std::string Line(size_t wait, int c, int r, int len) const { return con_.Waits.at(wait).At(27 + c, 10 + r, len); }
+  WaitRecorder& con() { return con_; }
+
+ private:
+  WaitRecorder con_;
 };
 
 TEST_F(HelpTest, ThreePagesOn25Lines) {
@@ -44,7 +90,7 @@ TEST_F(HelpTest, ThreePagesOn25Lines) {
     EXPECT_EQ(Line(i, 10, 9, 39), U("par \"◄┘\" en utilisant les paramètres de"));
     EXPECT_EQ(Line(i, 10, 13, 38), U("de catalogue sans perdre la sélection."));
   }
-  EXPECT_NE(w[0].Rows[9].find("AIDE globale pour HP Vorlane"), std::string::npos);
+  EXPECT_NE(w[0].Text[9].find("AIDE globale pour HP Vorlane"), std::string::npos);
   // Page 2: items 6 to 10, 13 rows up.
   EXPECT_EQ(Line(5, 1, 2, 7), "HomeFin");
   EXPECT_EQ(Line(5, 10, 2, 36), U("Revenir au début ou en fin de liste."));
