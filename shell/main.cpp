@@ -1,3 +1,9 @@
+#include <cstdio>
+
+#include "shell/arguments.h"
 #include "shell/program.h"
 
-int main() { return RunProgram(); }
+int main(int argc, char** argv) {
+  const int answered = AnswerCommandLine(argc, argv, stdout, stderr);
+  return answered >= 0 ? answered : RunProgram();
+}
