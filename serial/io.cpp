@@ -204,6 +204,23 @@ uint8_t ReceiveByte(uint8_t port) {
   }
 }
 
+LineWait ReceiveByteWithin(uint8_t port, int timeoutMs, uint8_t& value) {
+  if (!ValidPort(port)) return LineWait::Timeout;
+  PortRecord& p = Ports[port];
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    {
+      std::lock_guard lock(p.Lock);
+      if (!p.IsOpen) return LineWait::Timeout;
+      if (ring::TakeRx(p, value)) return LineWait::Byte;
+    }
+    if (KeyWaiting(false)) return LineWait::Key;
+    if (Clock::now() >= deadline) return LineWait::Timeout;
+    ShowScreenWhileWaiting();
+    WaitForLine(p);
+  }
+}
+
 void ReceiveBlock(uint8_t port, uint8_t* data, size_t count) {
   size_t done = 0;
   PortRecord* pp = ValidPort(port) ? &Ports[port] : nullptr;

@@ -86,6 +86,11 @@ void SendString(uint8_t port, std::string_view text);
 // Takes the next received byte, waiting as long as it takes. A key pressed
 // meanwhile empties the keyboard buffer and ends the wait with 0.
 uint8_t ReceiveByte(uint8_t port);
+// Takes the next received byte, waiting at most timeoutMs: Byte, or Timeout
+// (the port is not open counts as one), or Key when a key is pressed
+// meanwhile; the key is left in the keyboard buffer for the caller to read.
+enum class LineWait { Byte, Timeout, Key };
+LineWait ReceiveByteWithin(uint8_t port, int timeoutMs, uint8_t& value);
 // Puts a byte back in front of the receive ring.
 void UngetByte(uint8_t port, uint8_t value);
 // Fills data with count bytes exactly as count calls of ReceiveByte would

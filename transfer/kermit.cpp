@@ -1,27 +1,43 @@
 #include "transfer/kermit.h"
 
-#include "transfer/packet.h"
+#include "transfer/kermit_client.h"
+#include "transfer/kermit_link.h"
+#include "transfer/kermit_send.h"
+#include "transfer/session.h"
 
-// Not yet connected to the protocol engine: every command reports that it
-// did nothing.
-bool KermitSendFiles(const std::vector<std::string>&) {
-  ShowLine("Kermit : non disponible");
-  return false;
+namespace {
+
+uint8_t Port() { return static_cast<uint8_t>(TransferPort); }
+
+}  // namespace
+
+bool KermitSendFiles(const std::vector<std::string>& dosPaths) {
+  kermit::SerialLink line(Port());
+  kermit::Session s(line);
+  return kermit::SendBatch(s, dosPaths);
 }
+
 bool KermitReceiveFiles() {
-  ShowLine("Kermit : non disponible");
-  return false;
+  kermit::SerialLink line(Port());
+  kermit::Session s(line);
+  kermit::Sink files;
+  return kermit::ReceiveBatch(s, files, nullptr);
 }
-bool KermitGetFiles(const std::string&) {
-  ShowLine("Kermit : non disponible");
-  return false;
+
+bool KermitGetFiles(const std::string& name) {
+  kermit::SerialLink line(Port());
+  kermit::Session s(line);
+  return kermit::GetFiles(s, name);
 }
+
 bool KermitRemoteDirectory(std::string& text) {
-  text.clear();
-  ShowLine("Kermit : non disponible");
-  return false;
+  kermit::SerialLink line(Port());
+  kermit::Session s(line);
+  return kermit::RemoteDirectory(s, text);
 }
+
 bool KermitFinish() {
-  ShowLine("Kermit : non disponible");
-  return false;
+  kermit::SerialLink line(Port());
+  kermit::Session s(line);
+  return kermit::Finish(s);
 }

@@ -1,0 +1,17 @@
+// Commands to a Kermit server (the calculator's, or any Kermit program's):
+// GET (R), the directory (generic D) and FINISH (generic F).
+#pragma once
+#include <string>
+
+#include "transfer/kermit_receive.h"
+
+namespace kermit {
+
+// Asks for the file name and receives what the server sends.
+bool GetFiles(Session& s, const std::string& name);
+// The server's directory listing as text.
+bool RemoteDirectory(Session& s, std::string& text);
+// Ends the server.
+bool Finish(Session& s);
+
+}  // namespace kermit

@@ -1,0 +1,170 @@
+#include "transfer/kermit_send.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/cp437.h"
+#include "console/console.h"
+#include "dos/dos.h"
+#include "transfer/kermit_attr.h"
+#include "transfer/kermit_show.h"
+#include "transfer/packet.h"
+#include "transfer/receiver.h"
+#include "transfer/sender.h"
+
+namespace kermit {
+namespace {
+
+// The file's bytes, read ahead so that a packet never waits on the disk,
+// and always enough of them to fill a packet of repeats (94 x 94 bytes).
+struct Source {
+  dos::File File;
+  std::vector<uint8_t> Data;
+  size_t Pos = 0;
+  bool Ended = false;
+  bool Failed = false;
+
+  void Fill() {
+    if (Ended || Data.size() - Pos >= 16384) return;
+    Data.erase(Data.begin(), Data.begin() + static_cast<long>(Pos));
+    Pos = 0;
+    size_t had = Data.size();
+    Data.resize(had + 32768);
+    uint32_t got = 0;
+    if (dos::Read(File, Data.data() + had, 32768, got) != dos::Ok) Failed = true;
+    Data.resize(had + got);
+    if (got < 32768) Ended = true;
+  }
+};
+
+bool SendInit(Session& s) {
+  InitFields ours = OurFields(KermitOptions.Check, KermitOptions.Repeat, KermitOptions.OurTimeoutS);
+  s.Seq = 0;
+  s.Check = 1;
+  Packet reply;
+  if (!Exchange(s, 'S', InitData(ours), reply)) return false;
+  s.P = Negotiate(ours, ParseInit(reply.Data));
+  s.Negotiated = true;
+  s.Check = s.P.Check;
+  s.Seq = 1;
+  return true;
+}
+
+std::string Encoded(const Session& s, const std::string& text) {
+  std::string out;
+  EncodeData(reinterpret_cast<const uint8_t*>(text.data()), text.size(), s.P.ToPeer, 90, out);
+  return out;
+}
+
+// One packet of the conversation, counted on the screen.
+bool Step(Session& s, char type, const std::string& data, Packet& reply) {
+  ShowCounter(++s.Packets);
+  if (!Exchange(s, type, data, reply)) return false;
+  s.Seq = (s.Seq + 1) & 63;
+  return true;
+}
+
+enum class FileEnd { Done, Skipped, Failed };
+
+// The data of one file, then its end. A receiver that cancels the file
+// (X in an ACK) or the batch (Z) has it ended with a discard.
+FileEnd SendData(Session& s, Source& src, bool& batchCancelled) {
+  auto room = static_cast<size_t>(s.P.SendMaxLen - 2 - s.Check);
+  Packet reply;
+  for (;;) {
+    src.Fill();
+    if (src.Failed) {
+      ShowLine("EOF inattendu !");
+      SendErrorPacket(s, "File read error");
+      return FileEnd::Failed;
+    }
+    if (src.Pos == src.Data.size()) break;
+    std::string data;
+    src.Pos += EncodeData(src.Data.data() + src.Pos, src.Data.size() - src.Pos, s.P.ToPeer, room, data);
+    if (!Step(s, 'D', data, reply)) return FileEnd::Failed;
+    if (!reply.Data.empty() && (reply.Data[0] == 'X' || reply.Data[0] == 'Z')) {
+      batchCancelled = reply.Data[0] == 'Z';
+      return Step(s, 'Z', "D", reply) ? FileEnd::Skipped : FileEnd::Failed;
+    }
+  }
+  return Step(s, 'Z', "", reply) ? FileEnd::Done : FileEnd::Failed;
+}
+
+bool OpenSource(const std::string& path, Source& src, Attributes& a) {
+  uint32_t size = 0;
+  std::string name = dos::NormalizeDosName(path);
+  if (dos::Open(src.File, name, dos::Mode::Read) != dos::Ok || dos::FileSize(src.File, size) != dos::Ok) return false;
+  a.Size = size;
+  dos::SearchRec rec;
+  if (dos::FindFirst(name, dos::AnyFile, rec) == dos::Ok) a.Date = KermitDate(rec.Time);
+  dos::FindClose(rec);
+  return true;
+}
+
+// One file: its name, its attributes when both sides take them, its data.
+FileEnd SendOne(Session& s, const std::string& path, bool& batchCancelled) {
+  std::string name = HeaderName(path);
+  ShowFileLine(name);
+  Source src;
+  Attributes a;
+  if (!OpenSource(path, src, a)) {
+    console::WriteLn(base::Cp("Impossible d'ouvrir ") + name);
+    return FileEnd::Skipped;
+  }
+  int32_t start = SecondsOfDay();
+  Packet reply;
+  FileEnd end = FileEnd::Failed;
+  if (Step(s, 'F', Encoded(s, name), reply)) {
+    // The name the receiver stores the file under, when it says so.
+    std::string used = DecodedText(s, reply.Data);
+    if (!used.empty() && used != name) {
+      console::WriteLn();
+      console::Write(base::Cp(" -> ") + PrintableName(used));
+    }
+    end = FileEnd::Done;
+    // Attribute data is sent as it is: its tags ('#' the date) are not prefixed.
+    if (s.P.Attributes && Step(s, 'A', AttributeData(a), reply) && !reply.Data.empty() &&
+        reply.Data[0] == 'N') {
+      console::WriteLn();
+      console::Write(base::Cp(" Fichier refusé"));
+      end = Step(s, 'Z', "D", reply) ? FileEnd::Skipped : FileEnd::Failed;
+    } else if (s.Why == Failure::None) {
+      end = SendData(s, src, batchCancelled);
+    } else {
+      end = FileEnd::Failed;
+    }
+  }
+  if (end == FileEnd::Done) ShowLine(" -> Transfert complet !");
+  if (end == FileEnd::Failed) ShowFailure(s);
+  if (end == FileEnd::Skipped) console::WriteLn();
+  ShowTransferRate(start, static_cast<int32_t>(std::min<int64_t>(a.Size, 0x7FFFFFFF)));
+  return end;
+}
+
+}  // namespace
+
+bool SendBatch(Session& s, const std::vector<std::string>& dosPaths) {
+  ShowLine("KERMIT : Attente du receveur");
+  s.Line.Pause(KermitOptions.PauseMs);
+  s.Line.DropInput();
+  if (!SendInit(s)) {
+    ShowFailure(s);
+    return false;
+  }
+  bool allSent = true, batchCancelled = false;
+  for (const std::string& path : dosPaths) {
+    if (batchCancelled) break;
+    FileEnd end = SendOne(s, path, batchCancelled);
+    if (end == FileEnd::Failed) return false;
+    if (end == FileEnd::Skipped) allSent = false;
+  }
+  Packet reply;
+  if (!Step(s, 'B', "", reply)) {
+    ShowFailure(s);
+    return false;
+  }
+  ShowLine("-> Batch transfert complet !");
+  return allSent && !batchCancelled;
+}
+
+}  // namespace kermit

@@ -1,0 +1,97 @@
+// One Kermit conversation over a line: sending packets, reading them back
+// with time-outs and retries, the sequence numbers and the block check in
+// force, and what the screen shows of it. The line is an interface, so
+// that the protocol runs as well on a port as on bytes held in memory.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "transfer/kermit_init.h"
+#include "transfer/kermit_packet.h"
+
+namespace kermit {
+
+// The line to the peer.
+struct Link {
+  enum class Wait { Byte, Timeout, Key };
+  virtual ~Link() = default;
+  // The next byte, waiting at most ms; a key pressed meanwhile ends the
+  // wait and stays to be read by TakeKey.
+  virtual Wait Read(uint8_t& byte, int ms) = 0;
+  virtual void Write(const std::string& bytes) = 0;
+  // Drops what was received and not read.
+  virtual void DropInput() = 0;
+  virtual void Pause(int ms) = 0;
+  // Reads the key that ended a wait (Escape is 1Bh; 0 for an extended key).
+  virtual uint8_t TakeKey() = 0;
+};
+
+// The program's choices for its side of the conversation; one instance,
+// reset for tests.
+struct Options {
+  int Check = 3;            // block check asked for when sending
+  bool Repeat = true;       // repeat counts offered
+  int OurTimeoutS = 10;     // how long the peer is asked to wait for us
+  int FirstWaitMs = 5000;   // the wait for a reply before the peer's own time-out is known
+  int PauseMs = 300;        // between the end of one exchange and a new command
+};
+extern Options KermitOptions;
+void ResetKermitOptions();
+
+// Why a conversation ended badly, for the outcome line.
+enum class Failure { None, Stopped, Retries, PeerError, Protocol, File };
+
+struct Session {
+  explicit Session(Link& line) : Line(line) {}
+  Link& Line;
+  Agreed P;              // Negotiate's result once the Send-Init exchange is over
+  bool Negotiated = false;
+  int Check = 1;         // the block check of the packets in flight
+  int Seq = 0;           // the packet expected (receiving) or in flight (sending)
+  FrameParser Parser;
+  std::string LastReply;  // the receiver's last packet, sent again for a repeat
+  int Packets = 0;       // shown by the counter
+  Failure Why = Failure::None;
+  std::string PeerText;  // the text of the peer's error packet
+
+  int WaitMs() const { return Negotiated ? P.PeerTimeoutS * 1000 : KermitOptions.FirstWaitMs; }
+};
+
+// Command packets (and the ACK of a Send-Init) always go with check 1.
+bool AlwaysCheck1(char type);
+
+// Sends a packet with the given check (0: the one in force), with the
+// peer's padding and end of line; remembers it when it is a reply.
+void SendPacket(Session& s, char type, int seq, const std::string& data, int check = 0);
+
+// Reads the next packet: Got, Bad (damaged, a wrong check), Timeout, Key (a
+// key other than Escape: during a transfer the user asks for a resend now),
+// Stop (Escape).
+enum class Read { Got, Bad, Timeout, Key, Stop };
+Read ReadPacket(Session& s, Packet& p, int ms);
+
+// Sending side: sends the packet with sequence s.Seq and waits for its ACK
+// (a NAK of the next sequence number counts as one), resending on NAK,
+// damage and time-out up to kMaxTries copies. The ACK's data comes back in
+// reply. False with s.Why set on failure (an error packet from the peer,
+// Escape, retries exhausted). initReply: a command to a server, which may
+// answer with its own Send-Init (an S packet) instead of an ACK.
+bool Exchange(Session& s, char type, const std::string& data, Packet& reply, bool initReply = false);
+
+// Receiving side: waits for the packet with sequence s.Seq, NAKing damage
+// and time-outs and answering a repeat of the previous packet with the
+// previous reply, up to kMaxTries. An error packet fails with its text.
+// patient: the first packet of a transfer, waited for until a key.
+bool ReceiveNext(Session& s, Packet& p, bool patient = false);
+// ACKs packet s.Seq with data and moves on to the next one.
+void Acknowledge(Session& s, const std::string& data = "", int check = 0);
+
+// Tells the peer why we stop (an error packet, not waited for).
+void SendErrorPacket(Session& s, const std::string& text);
+// What a failure shows in the work area (CP437); the peer's text included.
+std::string FailureText(const Session& s);
+
+// The decoded text of a data field (used for names and error texts).
+std::string DecodedText(const Session& s, const std::string& data, bool fromPeer = true);
+
+}  // namespace kermit
