@@ -18,6 +18,7 @@ bool Command(Session& s, char type, const std::string& text, Packet& reply) {
   s.Seq = 0;
   s.Check = 1;
   s.Negotiated = false;
+  s.Parser.DetectParity = true;
   std::string data;
   EncodeData(reinterpret_cast<const uint8_t*>(text.data()), text.size(), Encoding{}, 90, data);
   if (Exchange(s, type, data, reply, true)) return true;

@@ -42,9 +42,9 @@ std::string BuildFrame(const Packet& p, int checkType, uint8_t eol) {
 }
 
 FrameParser::Result FrameParser::Feed(uint8_t byte, Frame& out) {
-  // A raw 81h is never data (the 8th-bit form of a control is always
-  // prefixed): it is a MARK with a parity bit, so the line has parity.
-  if (byte == (kMark | 0x80)) StripParity = true;
+  // Before the parameters are agreed a raw 81h is a MARK with a parity
+  // bit (a sender prefixes that byte even when it leaves others bare).
+  if (DetectParity && byte == (kMark | 0x80)) StripParity = true;
   if (StripParity) byte &= 0x7F;
   if (byte == kMark) {
     state_ = State::Len;
@@ -56,8 +56,9 @@ FrameParser::Result FrameParser::Feed(uint8_t byte, Frame& out) {
     case State::Len: {
       int n = UnChar(byte);
       // SEQ, TYPE and at least one check character; LEN 0 (a long packet)
-      // is not spoken here.
-      if (n < 3 || n > kMaxLen) {
+      // is not spoken here. C-Kermit counts one more than the length it
+      // was given (LEN 95, a DEL, for 94): taken.
+      if (n < 3 || n > kMaxLen + 1) {
         state_ = State::Idle;
         return Result::Damaged;
       }
@@ -68,10 +69,6 @@ FrameParser::Result FrameParser::Feed(uint8_t byte, Frame& out) {
       return Result::None;
     }
     case State::Body:
-      if (byte < 0x20) {
-        state_ = State::Idle;
-        return Result::Damaged;
-      }
       frame_.Body += static_cast<char>(byte);
       if (frame_.Body.size() < want_) return Result::None;
       state_ = State::Idle;

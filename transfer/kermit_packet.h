@@ -41,8 +41,9 @@ struct Frame {
 };
 
 // Feeds the parser one byte at a time. A MARK always starts a new packet,
-// so a packet cut short is abandoned at the next one; a control byte
-// inside a packet (an early end of line) means the packet was damaged.
+// so a packet cut short is abandoned at the next one. Other control bytes
+// are data: a sender may leave some unprefixed (C-Kermit's cautious
+// prefixing does); a packet damaged on the way fails its check.
 class FrameParser {
  public:
   enum class Result { None, Frame, Damaged };
@@ -50,6 +51,8 @@ class FrameParser {
   void Reset() { state_ = State::Idle; }
   // Bits 7 of every byte are dropped (a line with parity).
   bool StripParity = false;
+  // A MARK with bit 7 set turns StripParity on (until the Send-Init is over).
+  bool DetectParity = true;
 
  private:
   enum class State { Idle, Len, Body };

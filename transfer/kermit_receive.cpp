@@ -31,6 +31,7 @@ void AnswerInit(Session& s, const Packet& init) {
   Acknowledge(s, InitData(ours), 1);
   s.P = Negotiate(ours, peers);
   s.Negotiated = true;
+  s.Parser.DetectParity = false;
   s.Check = s.P.Check;
 }
 
@@ -47,6 +48,7 @@ bool OpenTarget(Session& s, const Packet& p, Target& t) {
   t = Target{};
   t.Name = DecodedText(s, p.Data);
   ShowFileLine(t.Name);
+  ShowCounter(s.Packets);
   if (!IsSafeReceivedName(t.Name)) return Refuse(s, t.Name, "Refused file name");
   if (dos::Create(t.File, t.Name) != dos::Ok) return Refuse(s, t.Name, "Cannot create file");
   t.Open = true;
@@ -106,7 +108,9 @@ bool ReceivePackets(Session& s, Sink& sink) {
   for (;;) {
     Packet p;
     if (!ReceiveNext(s, p)) return false;
-    if (!sink.ToText) ShowCounter(++s.Packets);
+    ++s.Packets;
+    // The counter goes under the file's name line, which F shows.
+    if (!sink.ToText && p.Type != 'F') ShowCounter(s.Packets);
     bool ok = true;
     switch (p.Type) {
       case 'F':

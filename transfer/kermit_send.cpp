@@ -45,6 +45,7 @@ bool SendInit(Session& s) {
   if (!Exchange(s, 'S', InitData(ours), reply)) return false;
   s.P = Negotiate(ours, ParseInit(reply.Data));
   s.Negotiated = true;
+  s.Parser.DetectParity = false;
   s.Check = s.P.Check;
   s.Seq = 1;
   return true;
