@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Variant{"GKermit", G_KERMIT("-i", "-b", "2", "-r"), 3, true, true},
                       Variant{"GKermitLiteralParity", G_KERMIT("-i", "-P", "-p", "e", "-b", "2", "-r"), 3, true,
                               false}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& p) { return std::string(p.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Peers, KermitReceive,
@@ -91,6 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Variant{"CKermitParity", C_SEND("set parity even, "), 3, true, false},
                       Variant{"GKermit", G_SEND(), 3, true, false},
                       Variant{"GKermitParity", G_SEND("-p", "e"), 3, true, false}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& p) { return std::string(p.param.Name); });
 
 }  // namespace
