@@ -360,7 +360,7 @@ Outcome OursToRb(int64_t size, double bps) {
   bool ran = SendMarkedFiles();
   int status = rb.Wait();
   auto t1 = Clock::now();
-  if (!ran || !LastTransferOk || status != 0 || !Arrived(f.Rcv, size))
+  if (!ran || !TransferState.LastTransferOk || status != 0 || !Arrived(f.Rcv, size))
     return {0, "our send failed, rb exit " + std::to_string(status)};
   return {Seconds(t0, t1), {}};
 }

@@ -14,7 +14,7 @@ bool EditShownRecord(OpenBible& bible) {
   DrawBarButton(" <ESC> Annuler ", 30, "<ESC>", 31);
   if (WaitEnterOrEscape() != command::Enter) return true;  // the browser reads the record again
   if (!WriteBibleRecord(bible.F, CurrentNumber)) {
-    ShowError(0);
+    ShowError(ErrorCode::WriteProtected);
     return false;
   }
   return true;
@@ -27,7 +27,7 @@ bool DeleteShownRecord(OpenBible& bible) {
   const uint16_t shown = CurrentNumber;
   switch (RebuildCatalogue(bible, [shown](uint16_t n) { return n != shown; })) {
     case RebuildResult::CreateFailed: return false;  // code 0 shown by the rebuild
-    case RebuildResult::DiskFull: ShowError(11); return false;
+    case RebuildResult::DiskFull: ShowError(ErrorCode::DiskFull); return false;
     case RebuildResult::ReopenFailed: return false;
     case RebuildResult::RenameFailed:  // code 12 shown: the old catalogue stays, record and all
       RecordCount = bible.Count;

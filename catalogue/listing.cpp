@@ -43,7 +43,7 @@ void WriteListing(OpenBible& bible) {
   WriteAt(2, FormRow(13), base::Cp("IMPRESSION : Création du fichier HP_LISTE.PRN..."), kHotAttr);
   dos::TextFile listing;
   if (dos::CreateText(listing, AppSettings.StartFolder + "\\HP_LISTE.PRN") != dos::Ok) {
-    ShowError(0);
+    ShowError(ErrorCode::WriteProtected);
     dos::Close(bible.F);  // the browser ends
     return;
   }

@@ -46,7 +46,7 @@ template <typename Next>
 RebuildResult WriteAndReplace(OpenBible& bible, Next next) {
   dos::File out;
   if (dos::Create(out, BibleRebuildPath(), kBibleRecordSize) != dos::Ok) {
-    ShowError(0);
+    ShowError(ErrorCode::WriteProtected);
     return RebuildResult::CreateFailed;
   }
   const BibleRecord* record = nullptr;
@@ -62,7 +62,7 @@ RebuildResult WriteAndReplace(OpenBible& bible, Next next) {
   dos::Close(bible.F);
   bool renamed = dos::Rename(BibleRebuildPath(), BiblePath()) == dos::Ok;
   if (!renamed) {
-    ShowError(12);
+    ShowError(ErrorCode::NoAccess);
     dos::Erase(BibleRebuildPath());
   }
   if (!OpenCatalogue(bible)) return RebuildResult::ReopenFailed;
@@ -85,7 +85,7 @@ void ReadBibleRecord(dos::File& file, uint16_t n) {
   uint32_t done = 0;
   int err = dos::Read(file, &CurrentRecord, 1, done);
   if (FailingRead != 0 && n == FailingRead) err = dos::ReadFault;
-  if (err != dos::Ok || done != 1) ShowError(12);
+  if (err != dos::Ok || done != 1) ShowError(ErrorCode::NoAccess);
 }
 
 bool WriteBibleRecord(dos::File& file, uint16_t n) {

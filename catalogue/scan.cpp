@@ -40,7 +40,7 @@ void AppendEntry(const std::string& path, const dos::SearchRec& rec, const HpHea
   entry.IsLibrary = header.IsLibrary;
   SetFieldText(entry.Kind, header.Kind == HpKind::Ascii ? "ASC" : "BIN");
   uint32_t done = 0;
-  if (dos::Write(ScanList, &entry, 1, done) != dos::Ok || done != 1) ShowError(11);
+  if (dos::Write(ScanList, &entry, 1, done) != dos::Ok || done != 1) ShowError(ErrorCode::DiskFull);
 }
 
 // The folder's own files and the names of its subfolders, in search order.

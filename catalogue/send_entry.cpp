@@ -11,7 +11,6 @@
 #include "console/console.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
-#include "transfer/sender.h"
 #include "transfer/session.h"
 
 namespace {
@@ -30,20 +29,6 @@ bool EnterCatalogueFolder(const std::string& catalogue) {
   return dos::ChangeFolder(AppSettings.ConfiguredFolder + "\\" + catalogue) == dos::Ok;
 }
 
-// The file, then with YMODEM the empty header packet that ends the batch.
-// The header carries the name up to its first character 0, followed by the
-// 0 byte and the size, as for every other file.
-void SendEntryFile(const std::string& name) {
-  auto port = static_cast<uint8_t>(TransferPort);
-  const bool use1k = AppSettings.Use1KBlocks != 0;
-  TransferName = name;
-  LastTransferOk = SendFile(port, TransferName, TransferBuffer, use1k, UseYmodem);
-  if (LastTransferOk && UseYmodem) {
-    TransferName.clear();
-    LastTransferOk = SendFile(port, TransferName, TransferBuffer, use1k, true);
-  }
-}
-
 }  // namespace
 
 void SendCatalogueEntry() {
@@ -59,7 +44,7 @@ void SendCatalogueEntry() {
   if (!EnterCatalogueFolder(UpToFirstZero(FieldText(CurrentRecord.Catalogue))) || !IsPlainEntryName(name))
     console::WriteLn(" -> introuvable ! ");
   else
-    SendEntryFile(name);
+    SendOneFile(name);  // the header carries the name up to its first character 0
   EndTransfer();
   console::WriteLn();
   console::Write(" Une touche pour continuer ...");

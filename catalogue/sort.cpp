@@ -82,7 +82,7 @@ std::vector<BibleRecord> ReadAllRecords(OpenBible& bible) {
   if (int err = dos::Seek(bible.F, 0); err != dos::Ok) base::Fatal(err, "positioning in RU_Zedov");
   uint32_t done = 0;
   int err = dos::Read(bible.F, records.data(), bible.Count, done);
-  if (err != dos::Ok || done != bible.Count) base::Fatal(err != dos::Ok ? err : 100, "reading RU_Zedov");
+  if (err != dos::Ok || done != bible.Count) base::Fatal(err != dos::Ok ? err : dos::ReadFault, "reading RU_Zedov");
   return records;
 }
 
@@ -91,7 +91,7 @@ void WriteSortedOrder(OpenBible& bible) {
   if (!SortMovedRecords()) return;
   // Code 0 (no RU_Zedov.$$$) and code 12 (no rename) are shown by the
   // replacement itself; a full disk leaves the old order in place.
-  if (ReplaceCatalogue(bible, SortedRecords()) == RebuildResult::DiskFull) ShowError(11);
+  if (ReplaceCatalogue(bible, SortedRecords()) == RebuildResult::DiskFull) ShowError(ErrorCode::DiskFull);
 }
 
 void RunSort(OpenBible& bible) {

@@ -89,7 +89,7 @@ bool WriteStatisticsReport() {
   console::ClrScr();
   dos::TextFile report;
   if (dos::CreateText(report, ReportPath()) != dos::Ok) {
-    ShowError(0);
+    ShowError(ErrorCode::WriteProtected);
     return false;
   }
   OpenBible bible;

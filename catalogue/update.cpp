@@ -169,14 +169,14 @@ bool BringUpToDate() {
   if (!exists) {
     WriteLn(base::Cp("  -> Création de la BIBLE."));
     if (dos::Create(bible.F, BiblePath(), kBibleRecordSize) != dos::Ok) {
-      ShowError(0);
+      ShowError(ErrorCode::WriteProtected);
       return false;
     }
     CreateCatalogue(list, bible.F, bible.Count);
   } else {
     // A catalogue that cannot be opened for writing is left as it is.
     if (!OpenCatalogue(bible)) {
-      ShowError(0);
+      ShowError(ErrorCode::WriteProtected);
       return false;
     }
     oldCount = bible.Count;
@@ -192,7 +192,7 @@ bool BringUpToDate() {
   WriteLn("  -> " + std::to_string(bible.Count) + " fichiers dans la Bible.");
   dos::Close(bible.F);
   dos::Close(list);
-  if (dos::Erase(ScanListPath()) != dos::Ok) ShowError(12);
+  if (dos::Erase(ScanListPath()) != dos::Ok) ShowError(ErrorCode::NoAccess);
   return true;
 }
 
@@ -206,7 +206,7 @@ void UpdateBible() {
   WriteBanner();
 
   if (dos::Create(ScanList, ScanListPath(), kScanEntrySize) != dos::Ok) {
-    ShowError(0);
+    ShowError(ErrorCode::WriteProtected);
     return;
   }
   ScanFolder(AppSettings.CurrentFolder, 0, ScanCounters{});

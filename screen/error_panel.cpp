@@ -10,11 +10,9 @@
 
 namespace {
 
-constexpr uint8_t kErrorCodes = 14;
-
 // Every text is 22 characters: the panel's interior is 23 columns wide.
-const std::array<std::string, kErrorCodes>& Texts() {
-  static const std::array<std::string, kErrorCodes> texts = {
+const std::array<std::string, kErrorCodeCount>& Texts() {
+  static const std::array<std::string, kErrorCodeCount> texts = {
       base::Cp(" Protection ECRITURE !"), base::Cp(" HP48.INI inexistant !"),
       base::Cp(" dans HP48.INI ligne 2"), base::Cp(" dans HP48.INI ligne 3"),
       base::Cp(" dans HP48.INI ligne 4"), base::Cp(" dans HP48.INI ligne 5"),
@@ -28,14 +26,15 @@ const std::array<std::string, kErrorCodes>& Texts() {
 
 }  // namespace
 
-const std::string& ErrorText(uint8_t code) {
+const std::string& ErrorText(ErrorCode code) {
   static const std::string unknown(22, ' ');
-  return code < kErrorCodes ? Texts()[code] : unknown;
+  auto n = static_cast<uint8_t>(code);
+  return n < kErrorCodeCount ? Texts()[n] : unknown;
 }
 
 // The codes of start-up and shutdown: without settings or folders the
 // program cannot go on.
-bool ErrorIsFatal(uint8_t code) { return code >= 1 && code <= 8; }
+bool ErrorIsFatal(ErrorCode code) { return code >= ErrorCode::NoSettingsFile && code <= ErrorCode::BadStartFolder; }
 
 void FlushKeyboard() { console::FlushKeyboard(); }
 
@@ -44,7 +43,7 @@ void WaitKey() {
   console::WaitForKey();
 }
 
-void ShowError(uint8_t code) {
+void ShowError(ErrorCode code) {
   console::SetAttr(0x07);
   HideCursor();
   int half = AppSettings.ScreenLines / 2;
@@ -60,5 +59,5 @@ void ShowError(uint8_t code) {
   CloseWindow(kErrorSlot);
   CurrentSlot = callerSlot;
   ShowCursor();
-  if (ErrorIsFatal(code)) base::EndProgram(1);
+  if (ErrorIsFatal(code)) base::EndProgram(base::kExitFatalPanel);
 }

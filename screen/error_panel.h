@@ -3,14 +3,16 @@
 #include <cstdint>
 #include <string>
 
+#include "screen/error_codes.h"
+
 // The fixed 22-character text of an error code (0 to 13), CP437.
-const std::string& ErrorText(uint8_t code);
-bool ErrorIsFatal(uint8_t code);
+const std::string& ErrorText(ErrorCode code);
+bool ErrorIsFatal(ErrorCode code);
 
 // Shows the panel for code and waits for a key, which stays in the keyboard
 // buffer. Returns for codes 0 and 9 to 13; codes 1 to 8 end the program
 // with exit code 1 (base::ProgramExit).
-void ShowError(uint8_t code);
+void ShowError(ErrorCode code);
 
 // Empties the keyboard type-ahead.
 void FlushKeyboard();

@@ -83,8 +83,8 @@ std::string CatalogueLine() {
 }
 
 std::string TransferLine() {
-  return " Transfert : " + AppSettings.Port.substr(0, 4) + " " + AppSettings.Speed.substr(0, 4) + " " +
-         AppSettings.Protocol.substr(0, 1) + "modem";
+  const TransferSettings t = TransferSettingsOf(AppSettings);
+  return " Transfert : " + t.PortText + " " + t.SpeedText + " " + t.ProtocolText;
 }
 
 void DrawStatusPanel() {
@@ -167,7 +167,7 @@ bool EnterFolder() {
   // Whatever happened, the panel must name the folder that is current.
   AppSettings.CurrentFolder = Cut(dos::CurrentFolder(), 79);
   if (rc != dos::Ok) {
-    ShowError(10);
+    ShowError(ErrorCode::NoSuchFolder);
     return false;
   }
   DrawStatusPanel();

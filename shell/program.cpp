@@ -26,7 +26,7 @@ int EndFatal(int number, const char* meaning) {
   base::RunExitHooks();
   console::StopTerminal();
   std::fprintf(stderr, "vorlane: erreur fatale %d: %s\n", number, meaning);
-  return 2;
+  return base::kExitFailure;
 }
 
 // A start folder held as "C:" stands for the root of its drive.
@@ -46,7 +46,7 @@ void ShutDown() {
   FolderEntries.clear();
   FolderEntries.shrink_to_fit();
   EntryCount = 0;
-  if (dos::ChangeFolder(StartFolderPath()) != dos::Ok) ShowError(8);
+  if (dos::ChangeFolder(StartFolderPath()) != dos::Ok) ShowError(ErrorCode::BadStartFolder);
   CloseWindow(kWorkSlot);
   CloseWindow(kListSlot);
   CloseWindow(kInfoSlot);
@@ -67,7 +67,7 @@ int RunSession() {
   } catch (const base::ProgramExit& e) {
     return e.Code;
   }
-  return 0;
+  return base::kExitOk;
 }
 
 int RunGuarded(const std::function<int()>& body) {
@@ -91,7 +91,7 @@ int RunProgram() {
     InitSerialPorts();
     dos::InitDrives();
     // StartTerminal has said why on standard error when it fails.
-    if (!console::StartTerminal()) return 2;
+    if (!console::StartTerminal()) return base::kExitFailure;
     return RunSession();
   });
 }

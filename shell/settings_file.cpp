@@ -45,7 +45,7 @@ void StoreValue(int k, const std::string& line) {
       AppSettings.Speed = From(line, 10, 4) + "~";
       break;
     case 4:
-      AppSettings.Protocol = std::string(1, CharAt(line, 10)) + "~mod";
+      AppSettings.Protocol = MarkedProtocolOf(CharAt(line, 10));
       break;
     case 5:
       AppSettings.Use1KBlocks = From(line, 10, 3) == "128" ? 0 : 1;
@@ -65,7 +65,7 @@ void StoreValue(int k, const std::string& line) {
 
 void ReadSettingsFile() {
   dos::TextFile file;
-  if (dos::OpenText(file, StartFolderFile("HP48.INI")) != dos::Ok) ShowError(1);
+  if (dos::OpenText(file, StartFolderFile("HP48.INI")) != dos::Ok) ShowError(ErrorCode::NoSettingsFile);
   for (int k = 1; k <= kSettingLines; ++k) {
     std::string line;
     int error = 0;
@@ -73,7 +73,7 @@ void ReadSettingsFile() {
     if (!dos::ReadLine(file, line, kMaxLine, error)) line.clear();
     if (line.compare(0, kKeywordLength, kKeywords[k - 1]) != 0 || line.size() < kKeywordLength) {
       dos::CloseText(file);
-      ShowError(static_cast<uint8_t>(k + 1));
+      ShowError(SettingsLineError(k));
     }
     StoreValue(k, line);
   }
@@ -129,7 +129,7 @@ void LoadSettings() {
   AppSettings.CurrentFolder.clear();
 
   ReadSettingsFile();
-  if (dos::ChangeFolder(AppSettings.CurrentFolder) != dos::Ok) ShowError(8);
+  if (dos::ChangeFolder(AppSettings.CurrentFolder) != dos::Ok) ShowError(ErrorCode::BadStartFolder);
   AppSettings.ConfiguredFolder = AppSettings.CurrentFolder;
   DrawMainScreen();
 }
@@ -175,7 +175,7 @@ bool SaveSettings(uint8_t lines) {
   dos::Close(probe);
   dos::File file;
   if ((probeError != dos::Ok && probeError != dos::FileNotFound) || dos::Create(file, scratch) != dos::Ok) {
-    ShowError(11);
+    ShowError(ErrorCode::DiskFull);
     return false;
   }
   std::string text;
@@ -183,7 +183,7 @@ bool SaveSettings(uint8_t lines) {
   add("SET PATH " + AppSettings.ConfiguredFolder);
   add("SET PORT " + AppSettings.Port.substr(0, 4));
   add("SET BAUD " + AppSettings.Speed.substr(0, 4));
-  add("SET MODE " + AppSettings.Protocol.substr(0, 1) + "modem");
+  add("SET MODE " + ProtocolWordOf(AppSettings.Protocol));
   add(AppSettings.Use1KBlocks == 1 ? "SET SIZE 1024" : "SET SIZE 128");
   if (lines == 25 || lines == 43 || lines == 50) add("SET LINE " + std::to_string(lines));
   // A write that fails in the middle is an error the program does not go
@@ -198,7 +198,7 @@ bool SaveSettings(uint8_t lines) {
   }
   if (dos::Rename(scratch, target) != dos::Ok) {
     dos::Erase(scratch);
-    ShowError(11);
+    ShowError(ErrorCode::DiskFull);
     return false;
   }
   return true;

@@ -4,7 +4,6 @@
 #include "console/console.h"
 #include "base/cp437.h"
 #include "screen/error_panel.h"
-#include "screen/settings.h"
 #include "screen/window.h"
 #include "transfer/packet.h"
 #include "transfer/receiver.h"
@@ -28,21 +27,21 @@ int EnterMarkedFolder(const std::string& folder) {
 }
 
 void ReceiveBatch() {
-  auto port = static_cast<uint8_t>(TransferPort);
+  TransferStateRecord& t = TransferState;
   do {
     ShowLine("PRET pour un fichier");
-    TransferName.clear();
-    LastTransferOk = ReceiveFiles(port, TransferName, TransferBuffer, StartChar, true);
-  } while (!console::KeyPressed() && !TransferName.empty());
+    t.TransferName.clear();
+    t.LastTransferOk = ReceiveFiles(t.SerialPort(), t.TransferName, t.TransferBuffer, t.StartChar, true);
+  } while (!console::KeyPressed() && !t.TransferName.empty());
 }
 
 void ReceiveOneXmodemFile() {
+  TransferStateRecord& t = TransferState;
   ShowLine("Entrer le nom du fichier : ");
-  TransferName.clear();
-  TransferName = console::ReadLine(255);
-  if (!TransferName.empty())
-    LastTransferOk =
-        ReceiveFiles(static_cast<uint8_t>(TransferPort), TransferName, TransferBuffer, StartChar, false);
+  t.TransferName.clear();
+  t.TransferName = console::ReadLine(255);
+  if (!t.TransferName.empty())
+    t.LastTransferOk = ReceiveFiles(t.SerialPort(), t.TransferName, t.TransferBuffer, t.StartChar, false);
 }
 
 }  // namespace
@@ -50,7 +49,7 @@ void ReceiveOneXmodemFile() {
 bool ReceiveCommand() {
   ClearWorkArea();
   if (!BeginTransfer()) return false;
-  if (UseYmodem)
+  if (TransferState.UseYmodem)
     ReceiveBatch();
   else
     ReceiveOneXmodemFile();
@@ -61,8 +60,7 @@ bool ReceiveCommand() {
 bool SendMarkedFiles() {
   ClearWorkArea();
   if (!BeginTransfer()) return false;
-  auto port = static_cast<uint8_t>(TransferPort);
-  bool use1k = AppSettings.Use1KBlocks != 0;
+  TransferStateRecord& t = TransferState;
   for (int n = 0; n < MarkedCount && n < kMaxMarkedFiles; ++n) {
     const MarkedFile& m = MarkedFiles[n];
     console::SetAttr(0x6E);
@@ -70,18 +68,18 @@ bool SendMarkedFiles() {
     console::WriteLn(base::Cp(" Fichier ") + m.FileName);
     console::SetAttr(0x2E);
     console::ClrEol();
-    if (EnterMarkedFolder(m.Folder) != dos::Ok) ShowError(10);
-    TransferName = m.FileName;
-    LastTransferOk = SendFile(port, TransferName, TransferBuffer, use1k, UseYmodem);
-    if (LastTransferOk && !UseYmodem) {
+    if (EnterMarkedFolder(m.Folder) != dos::Ok) ShowError(ErrorCode::NoSuchFolder);
+    t.TransferName = m.FileName;
+    t.LastTransferOk = SendFile(t.SerialPort(), t.TransferName, t.TransferBuffer, t.Use1KBlocks, t.UseYmodem);
+    if (t.LastTransferOk && !t.UseYmodem) {
       console::WriteLn();
       console::Write(base::Cp(" Une touche pour continuer ..."));
       WaitKey();
     }
   }
-  if (UseYmodem && LastTransferOk) {
-    TransferName.clear();
-    LastTransferOk = SendFile(port, TransferName, TransferBuffer, use1k, true);
+  if (t.UseYmodem && t.LastTransferOk) {
+    t.TransferName.clear();
+    t.LastTransferOk = SendFile(t.SerialPort(), t.TransferName, t.TransferBuffer, t.Use1KBlocks, true);
   }
   EndTransfer();
   return true;

@@ -133,7 +133,7 @@ Outcome ReceivePackets(uint8_t port, std::string& name, uint8_t* buffer, uint8_t
       if (dos::Write(file, buffer, length, done) != dos::Ok) {
         // What was received can no longer be kept: stop the sender.
         SendCancel(port);
-        ShowError(11);
+        ShowError(ErrorCode::DiskFull);
         return Outcome::Failed;
       }
     }

@@ -4,13 +4,25 @@
 #include <cstdint>
 #include <string>
 
-extern uint16_t TransferPort;    // 1 or 2; 0 until a setting maps to a port
-extern int32_t TransferBaud;     // 1200 ... 9600; 0 until a setting maps to a speed
-extern uint8_t StartChar;        // NAK for XMODEM, 'C' for YMODEM
-extern bool UseYmodem;
-extern std::string TransferName;  // at most 255
-extern uint8_t TransferBuffer[1025];
-extern bool LastTransferOk;
+#include "screen/settings.h"
+#include "transfer/packet.h"
+
+// Mapped afresh from AppSettings at every BeginTransfer.
+struct TransferStateRecord {
+  uint16_t TransferPort = 0;   // 1 or 2; 0 until a setting maps to a port
+  int32_t TransferBaud = 0;    // 1200 ... 9600; 0 until a setting maps to a speed
+  TransferProtocol Protocol = TransferProtocol::Xmodem;
+  uint8_t StartChar = kNak;    // the receiver's start character: NAK for XMODEM, 'C' for YMODEM
+  bool UseYmodem = false;      // YMODEM: a batch of files with header packets
+  bool Use1KBlocks = false;    // 1024-byte packets wanted
+  std::string TransferName;    // at most 255
+  uint8_t TransferBuffer[1025] = {};
+  bool LastTransferOk = false;
+
+  uint8_t SerialPort() const { return static_cast<uint8_t>(TransferPort); }
+};
+
+extern TransferStateRecord TransferState;
 
 // Back to the start values (tests).
 void ResetTransferState();

@@ -12,32 +12,32 @@ using ErrorPanelTest = ScreenTest;
 
 TEST(ErrorTexts, EveryCodeHasItsTwentyTwoCharacterText) {
   const struct {
-    uint8_t Code;
+    ErrorCode Code;
     const char* Text;
     bool Fatal;
   } cases[] = {
-      {0, " Protection ECRITURE !", false}, {1, " HP48.INI inexistant !", true},
-      {2, " dans HP48.INI ligne 2", true},  {3, " dans HP48.INI ligne 3", true},
-      {4, " dans HP48.INI ligne 4", true},  {5, " dans HP48.INI ligne 5", true},
-      {6, " dans HP48.INI ligne 6", true},  {7, " dans HP48.INI ligne 7", true},
-      {8, " Répertoire incorrecte", true},  {9, " PORT COM non ouvrable", false},
-      {10, " Répertoire inexistant", false}, {11, " Plus de  PLACE DISQUE", false},
-      {12, " ACCES impossible ?   ", false}, {13, " TIME OUT !           ", false},
+      {ErrorCode::WriteProtected, " Protection ECRITURE !", false}, {ErrorCode::NoSettingsFile, " HP48.INI inexistant !", true},
+      {ErrorCode::SettingsLine2, " dans HP48.INI ligne 2", true},  {ErrorCode::SettingsLine3, " dans HP48.INI ligne 3", true},
+      {ErrorCode::SettingsLine4, " dans HP48.INI ligne 4", true},  {ErrorCode::SettingsLine5, " dans HP48.INI ligne 5", true},
+      {ErrorCode::SettingsLine6, " dans HP48.INI ligne 6", true},  {ErrorCode::SettingsLine7, " dans HP48.INI ligne 7", true},
+      {ErrorCode::BadStartFolder, " Répertoire incorrecte", true},  {ErrorCode::PortNotOpen, " PORT COM non ouvrable", false},
+      {ErrorCode::NoSuchFolder, " Répertoire inexistant", false}, {ErrorCode::DiskFull, " Plus de  PLACE DISQUE", false},
+      {ErrorCode::NoAccess, " ACCES impossible ?   ", false}, {ErrorCode::TimeOut, " TIME OUT !           ", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ErrorText(c.Code), base::Cp(c.Text)) << int(c.Code);
     EXPECT_EQ(ErrorText(c.Code).size(), 22u) << int(c.Code);
     EXPECT_EQ(ErrorIsFatal(c.Code), c.Fatal) << int(c.Code);
   }
-  EXPECT_EQ(static_cast<uint8_t>(ErrorText(8)[2]), 130);  // é
-  EXPECT_FALSE(ErrorIsFatal(14));
+  EXPECT_EQ(static_cast<uint8_t>(ErrorText(ErrorCode::BadStartFolder)[2]), 130);  // é
+  EXPECT_FALSE(ErrorIsFatal(static_cast<ErrorCode>(14)));
 }
 
 // With no key to give, the wait ends the test with the panel still drawn.
-void ShowWithoutKey(uint8_t code) { EXPECT_THROW(ShowError(code), console::headless::ScriptExhausted); }
+void ShowWithoutKey(ErrorCode code) { EXPECT_THROW(ShowError(code), console::headless::ScriptExhausted); }
 
 TEST_F(ErrorPanelTest, PanelLiesInTheMiddleOfA25LineScreen) {
-  ShowWithoutKey(10);
+  ShowWithoutKey(ErrorCode::NoSuchFolder);
   EXPECT_EQ(hc().TextAt(28, 11, 25), "┌─────── ERREUR ────────┐");
   EXPECT_EQ(hc().TextAt(28, 12, 25), "│ Répertoire inexistant │");
   EXPECT_EQ(hc().TextAt(28, 13, 25), "└───────────────────────┘");
@@ -50,7 +50,7 @@ TEST_F(ErrorPanelTest, PanelLiesInTheMiddleOfA25LineScreen) {
 
 TEST_F(ErrorPanelTest, PanelLiesInTheMiddleOfA50LineScreen) {
   Install(50);
-  ShowWithoutKey(13);
+  ShowWithoutKey(ErrorCode::TimeOut);
   EXPECT_EQ(hc().CharAt(28, 24), 218);
   EXPECT_EQ(hc().TextAt(29, 25, 23), " TIME OUT !            ");
   EXPECT_EQ(hc().CharAt(52, 26), 217);
@@ -68,7 +68,7 @@ TEST_F(ErrorPanelTest, ReturningCodeGivesTheScreenBackAndLeavesTheKey) {
   console::PushKey(console::key::Word(0x1E, 'a'));  // typed before the panel: flushed
   hc().Keys("Esc");
 
-  ShowError(11);
+  ShowError(ErrorCode::DiskFull);
 
   ScreenSnapshot after = TakeSnapshot();
   EXPECT_TRUE(Differences(before, after).empty());
@@ -88,7 +88,7 @@ TEST_F(ErrorPanelTest, FatalCodeEndsTheProgramWithExitCodeOne) {
     Install(25);
     hc().Keys("Enter");
     try {
-      ShowError(code);
+      ShowError(static_cast<ErrorCode>(code));
       ADD_FAILURE() << "code " << int(code) << " returned";
     } catch (const base::ProgramExit& e) {
       EXPECT_EQ(e.Code, 1);
@@ -107,7 +107,7 @@ TEST_F(ErrorPanelTest, OverTheDialogItsWindowIsCurrentAfterwards) {
   console::Write("COM1");
   ScreenSnapshot before = TakeSnapshot();
   hc().Keys("Enter");
-  ShowError(11);
+  ShowError(ErrorCode::DiskFull);
   EXPECT_TRUE(Differences(before, TakeSnapshot()).empty());
   EXPECT_EQ(CurrentSlot, kDialogSlot);
   EXPECT_EQ(console::Text().Left, 30);

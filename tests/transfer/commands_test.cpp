@@ -58,7 +58,7 @@ TEST_F(CommandTest, ThreeMarkedFilesInTwoFoldersGoAsOneYmodemBatch) {
   EXPECT_TRUE(dir.Exists("rcv/F2.BIN"));
   EXPECT_EQ(dir.Read("rcv/F2.BIN"), "");
   EXPECT_EQ(hc->Bells(), 1);
-  EXPECT_TRUE(LastTransferOk);
+  EXPECT_TRUE(TransferState.LastTransferOk);
   EXPECT_FALSE(PortIsOpen(1));
   EXPECT_EQ(dos::CurrentFolder(), "T:\\A");
   EXPECT_EQ(MarkedCount, 3);  // sending keeps the marks
@@ -91,7 +91,7 @@ TEST_F(CommandTest, ReceiveCommandTakesAYmodemBatchIntoTheCurrentFolder) {
   EXPECT_EQ(sb.Wait(10000), 0) << sb.Log();
   EXPECT_EQ(dir.Read("rcv/P1.HP"), dir.Read("src/P1.HP"));
   EXPECT_EQ(dir.Read("rcv/P2.HP"), dir.Read("src/P2.HP"));
-  EXPECT_EQ(TransferName, "");
+  EXPECT_EQ(TransferState.TransferName, "");
   EXPECT_EQ(hc->Bells(), 1);
 }
 
@@ -105,7 +105,7 @@ TEST_F(CommandTest, ReceiveCommandXmodemUnderATypedName) {
   EXPECT_TRUE(ReceiveCommand());
   EXPECT_EQ(sx.Wait(10000), 0) << sx.Log();
   EXPECT_TRUE(PaddedCopy(dir.Read("rcv/TYPED.BIN"), dir.Read("src/OUT.BIN")));
-  EXPECT_TRUE(LastTransferOk);
+  EXPECT_TRUE(TransferState.LastTransferOk);
 }
 
 struct CommandScriptTest : TransferFixture {
@@ -164,8 +164,8 @@ TEST_F(CommandScriptTest, XmodemOnCom2At2400AsksWithNak) {
   p.Join();
   EXPECT_EQ(start, "\x15");
   EXPECT_EQ(speed, static_cast<speed_t>(B2400));
-  EXPECT_EQ(TransferPort, 2);
-  EXPECT_EQ(TransferBaud, 2400);
+  EXPECT_EQ(TransferState.TransferPort, 2);
+  EXPECT_EQ(TransferState.TransferBaud, 2400);
   EXPECT_TRUE(dir.Exists("X.BIN"));
 }
 
@@ -199,7 +199,7 @@ TEST_F(CommandScriptTest, LastFileFailingMeansNoBatchEnd) {
   EXPECT_TRUE(SendMarkedFiles());
   p.Join();
   EXPECT_EQ(headers, 1);  // GOOD.BIN's header, and no batch end after MISSING.BIN
-  EXPECT_FALSE(LastTransferOk);
+  EXPECT_FALSE(TransferState.LastTransferOk);
   EXPECT_EQ(dos::CurrentFolder(), "T:\\");
 }
 
