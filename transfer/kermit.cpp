@@ -7,7 +7,7 @@
 
 namespace {
 
-uint8_t Port() { return static_cast<uint8_t>(TransferPort); }
+uint8_t Port() { return TransferState.SerialPort(); }
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // Kermit transfers with the calculator (and with any standard Kermit
 // program): the commands of Kermit mode. Each one runs between
-// BeginTransfer and EndTransfer (transfer/session.h) on TransferPort and
+// BeginTransfer and EndTransfer (transfer/session.h) on TransferState.TransferPort and
 // writes its progress into the current window (the work area): the file
 // name line, the packet counter, the statistics line and the outcome
 // (" -> Transfert complet !", or the failure and its reason, the text of

@@ -48,7 +48,7 @@ struct KermitInterop : LrzszFixture {
     if (!KermitPeersAvailable()) GTEST_SKIP() << "kermit, gkermit or socat missing";
     LrzszFixture::SetUp();
     hc->RealTime = true;
-    TransferPort = 1;
+    TransferState.TransferPort = 1;
     kermit::ResetKermitOptions();
     kermit::KermitOptions.FirstWaitMs = 2000;
     kermit::KermitOptions.OurTimeoutS = 2;
