@@ -94,3 +94,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.Name); });
 
 }  // namespace
+
+namespace {
+
+// C-Kermit as a server, driven as the calculator's server is: GET of
+// files that exist and of one that does not, the directory, FINISH.
+TEST_F(KermitInterop, ServerGetDirectoryAndFinish) {
+  auto files = KermitFiles();
+  for (const auto& f : files) dir.Write("snd/" + f.Name, f.Content);
+  ASSERT_EQ(dos::ChangeFolder("T:\\RCV"), 0);
+  LrzszPeer server("", snd, CKermit(pair->B, "server"), kPeerSeconds);
+  KeyWatchdog dog(kWatchdogMs);
+  EXPECT_TRUE(KermitGetFiles("BIG.BIN")) << Screen();
+  EXPECT_TRUE(KermitGetFiles("ALL256.BIN")) << Screen();
+  ExpectFiles("rcv", {files[4], files[5]});
+
+  EXPECT_FALSE(KermitGetFiles("NOSUCH.BIN"));
+  EXPECT_EQ(Count("Erreur du correspondant : "), 1u) << Screen();
+  EXPECT_FALSE(dir.Exists("rcv/NOSUCH.BIN"));
+
+  std::string listing;
+  EXPECT_TRUE(KermitRemoteDirectory(listing)) << Screen();
+  for (const auto& f : files) EXPECT_NE(listing.find(f.Name), std::string::npos) << f.Name << "\n" << listing;
+
+  EXPECT_TRUE(KermitFinish()) << Screen();
+  dog.Disarm();
+  EXPECT_EQ(server.Wait(10000), 0) << server.Log();
+}
+
+}  // namespace
