@@ -22,7 +22,7 @@ struct KermitFaultyLine : ::testing::Test {
     src = dir.Mkdir("SRC");
     rcv = dir.Mkdir("RCV");
     ASSERT_TRUE(OpenCom1WithDriveT(nearEnd.SlavePath(), dir.Path()));
-    TransferPort = 1;
+    TransferState.TransferPort = 1;
     kermit::ResetKermitOptions();
     kermit::KermitOptions.FirstWaitMs = 1000;
     kermit::KermitOptions.OurTimeoutS = 1;
