@@ -119,8 +119,9 @@ FileEnd SendOne(Session& s, const std::string& path, bool& batchCancelled) {
     // The name the receiver stores the file under, when it says so.
     std::string used = DecodedText(s, reply.Data);
     if (!used.empty() && used != name) {
-      console::WriteLn();
-      console::Write(base::Cp(" -> ") + PrintableName(used));
+      console::GotoXY(1, console::WhereY());
+      console::ClrEol();
+      console::WriteLn(base::Cp(" -> ") + PrintableName(used));
     }
     end = FileEnd::Done;
     // Attribute data is sent as it is: its tags ('#' the date) are not prefixed.

@@ -1,0 +1,317 @@
+// Kermit against a scripted peer that speaks as the calculator was seen to
+// speak: its Send-Init, block check 3 for data and 1 for commands, the
+// first packet after idle NAKed, the ACK to F carrying the name it used,
+// error packets, packets sent twice. The peer's codec is written apart
+// from the one under test.
+#include <atomic>
+
+#include "transfer/kermit.h"
+#include "transfer/kermit_session.h"
+#include "transfer/session.h"
+#include "transfer_fixture.h"
+
+namespace {
+
+namespace kp {
+
+std::string Check1(const std::string& covered) {
+  unsigned s = 0;
+  for (unsigned char c : covered) s += c;
+  return std::string(1, static_cast<char>(((s + ((s & 0xC0) >> 6)) & 0x3F) + 32));
+}
+
+// CRC-16/KERMIT bit by bit.
+std::string Check3(const std::string& covered) {
+  uint16_t crc = 0;
+  for (unsigned char c : covered) {
+    crc ^= c;
+    for (int i = 0; i < 8; ++i) crc = static_cast<uint16_t>(crc & 1 ? (crc >> 1) ^ 0x8408 : crc >> 1);
+  }
+  return {static_cast<char>(((crc >> 12) & 0x0F) + 32), static_cast<char>(((crc >> 6) & 0x3F) + 32),
+          static_cast<char>((crc & 0x3F) + 32)};
+}
+
+std::string Frame(char type, int seq, const std::string& data, int check) {
+  std::string covered;
+  covered += static_cast<char>(32 + 2 + data.size() + static_cast<size_t>(check));
+  covered += static_cast<char>(32 + seq);
+  covered += type;
+  covered += data;
+  return "\x01" + covered + (check == 3 ? Check3(covered) : Check1(covered)) + "\r";
+}
+
+// The calculator prefixes every control byte with '#', and '#' itself.
+std::string Encode(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    unsigned char low = c & 0x7F;
+    if (low < 32 || low == 127) {
+      out += '#';
+      out += static_cast<char>(c ^ 64);
+    } else {
+      if (low == '#') out += '#';
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string Decode(const std::string& data) {
+  std::string out;
+  for (size_t i = 0; i < data.size(); ++i) {
+    auto c = static_cast<unsigned char>(data[i]);
+    if (c == '#' && i + 1 < data.size()) {
+      c = static_cast<unsigned char>(data[++i]);
+      if ((c & 0x7F) >= 0x3F && (c & 0x7F) <= 0x5F) c ^= 64;
+    }
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
+struct Got {
+  char Type = 0;
+  int Seq = -1;
+  std::string Data;
+  int Check = 0;  // the block check it carried: 1 or 3, 0 when neither fits
+};
+
+Got Read(PtyPeer& line, int ms = 5000) {
+  Got g;
+  for (;;) {
+    std::string b = line.Read(1, ms);
+    if (b.empty()) return g;
+    if (b[0] == '\x01') break;
+  }
+  std::string len = line.Read(1, ms);
+  if (len.empty()) return g;
+  size_t n = static_cast<size_t>(static_cast<unsigned char>(len[0]) - 32);
+  std::string body = line.Read(n, ms);
+  line.Read(1, ms);  // the end of line
+  if (body.size() != n || n < 3) return g;
+  g.Seq = body[0] - 32;
+  g.Type = body[1];
+  for (int check : {3, 1}) {
+    auto c = static_cast<size_t>(check);
+    if (n < 2 + c) continue;
+    std::string covered = len + body.substr(0, n - c);
+    if ((check == 3 ? Check3(covered) : Check1(covered)) == body.substr(n - c)) {
+      g.Check = check;
+      g.Data = body.substr(2, n - 2 - c);
+      break;
+    }
+  }
+  return g;
+}
+
+const std::string kInit = "~* @-#Y3";   // the calculator's Send-Init
+const std::string kInitAck = "~* @-# 3";  // and its ACK to ours
+
+}  // namespace kp
+
+struct KermitCalculator : TransferFixture {
+  void SetUp() override {
+    TransferFixture::SetUp();
+    hc->RealTime = true;
+    TransferState.TransferPort = 1;
+    kermit::ResetKermitOptions();
+    kermit::KermitOptions.FirstWaitMs = 1000;
+    kermit::KermitOptions.PauseMs = 20;
+  }
+  void TearDown() override {
+    kermit::ResetKermitOptions();
+    TransferFixture::TearDown();
+  }
+};
+
+std::string AllBytes() {
+  std::string s;
+  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+  return s + s;
+}
+
+TEST_F(KermitCalculator, SendToTheCalculator) {
+  std::string content = AllBytes();
+  dir.Write("PROG", content);
+  std::string received;
+  std::vector<kp::Got> seen;
+  PeerThread p([&] {
+    // Idle: the first packet is missed, and NAKed.
+    kp::Got s = kp::Read(line);
+    seen.push_back(s);
+    line.Send(kp::Frame('N', 0, "", 1));
+    s = kp::Read(line);
+    seen.push_back(s);
+    line.Send(kp::Frame('Y', 0, kp::kInitAck, 1));
+    kp::Got f = kp::Read(line);
+    seen.push_back(f);
+    line.Send(kp::Frame('Y', f.Seq, kp::Encode("PROG.1"), 3));
+    bool nakedOnce = false;
+    for (;;) {
+      kp::Got g = kp::Read(line);
+      seen.push_back(g);
+      if (g.Type == 0) return;
+      if (g.Type == 'D' && !nakedOnce) {
+        nakedOnce = true;  // as for a damaged packet: the same packet must come again
+        line.Send(kp::Frame('N', g.Seq, "", 3));
+        kp::Got again = kp::Read(line);
+        seen.push_back(again);
+        if (again.Seq != g.Seq || again.Data != g.Data) return;
+      }
+      if (g.Type == 'D') received += kp::Decode(g.Data);
+      line.Send(kp::Frame('Y', g.Seq, "", 3));
+      if (g.Type == 'B') return;
+    }
+  });
+  KeyWatchdog dog(10000);
+  EXPECT_TRUE(KermitSendFiles({"PROG"})) << hc->Dump();
+  p.Join();
+  EXPECT_EQ(received, content);
+  ASSERT_GE(seen.size(), 6u);
+  EXPECT_EQ(seen[0].Type, 'S');
+  EXPECT_EQ(seen[1].Type, 'S');
+  EXPECT_EQ(seen[0].Check, 1);
+  EXPECT_EQ(kp::Decode(seen[2].Data), "PROG");
+  for (size_t i = 2; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].Check, 3) << seen[i].Type << seen[i].Seq;
+    EXPECT_NE(seen[i].Type, 'A');  // the calculator takes no attributes
+    EXPECT_LE(seen[i].Data.size() + 5, 94u);
+  }
+  EXPECT_EQ(seen.back().Type, 'B');
+  EXPECT_TRUE(Shows(" -> PROG.1")) << hc->Dump();
+  EXPECT_TRUE(Shows(" -> Transfert complet !"));
+}
+
+// GET, then the directory, with the server's check 3 agreed in between:
+// both commands go with block check 1, and a data packet sent twice (our
+// ACK lost) is acknowledged again and stored once.
+TEST_F(KermitCalculator, GetAndDirectoryFromTheServer) {
+  ASSERT_EQ(dos::ChangeFolder("T:\\"), 0);
+  std::string one = "%%HP: T(1)A(D)F(.);\r\n", two = "\x01\x02\x1A#\x7F\xFF end";
+  std::vector<kp::Got> commands, acks;
+  PeerThread p([&] {
+    auto serve = [&](const std::vector<std::pair<char, std::string>>& packets) {
+      kp::Got c = kp::Read(line);
+      commands.push_back(c);
+      line.Send(kp::Frame('S', 0, kp::kInit, 1));
+      kp::Got a = kp::Read(line);
+      acks.push_back(a);
+      int seq = 1;
+      for (const auto& [type, data] : packets) {
+        std::string f = kp::Frame(type, seq, kp::Encode(data), 3);
+        line.Send(f);
+        a = kp::Read(line);
+        acks.push_back(a);
+        if (seq == 2 && type == 'D') {
+          line.Send(f);  // as if our ACK was lost
+          acks.push_back(kp::Read(line));
+        }
+        ++seq;
+      }
+    };
+    serve({{'F', "PROG"}, {'D', one}, {'D', two}, {'Z', ""}, {'B', ""}});
+    serve({{'X', ""}, {'D', "{ HOME } 31000\r\nPROG 42 8 # 1A2Bh\r\n"}, {'Z', ""}, {'B', ""}});
+  });
+  KeyWatchdog dog(10000);
+  EXPECT_TRUE(KermitGetFiles("PROG")) << hc->Dump();
+  std::string listing;
+  EXPECT_TRUE(KermitRemoteDirectory(listing)) << hc->Dump();
+  p.Join();
+  EXPECT_EQ(dir.Read("PROG"), one + two);
+  EXPECT_EQ(listing, "{ HOME } 31000\r\nPROG 42 8 # 1A2Bh\r\n");
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].Type, 'R');
+  EXPECT_EQ(commands[0].Check, 1);
+  EXPECT_EQ(kp::Decode(commands[0].Data), "PROG");
+  EXPECT_EQ(commands[1].Type, 'G');
+  EXPECT_EQ(commands[1].Check, 1);
+  EXPECT_EQ(commands[1].Data, "D");
+  // The ACKs of the two Send-Inits with check 1, the rest with 3; the
+  // repeat of packet 2 acknowledged as packet 2.
+  ASSERT_EQ(acks.size(), 13u);  // 7 for the file, 6 for the listing (its packet 2 also sent twice)
+  for (size_t i = 0; i < acks.size(); ++i) EXPECT_EQ(acks[i].Check, i == 0 || i == 7 ? 1 : 3) << i;
+  EXPECT_EQ(acks[2].Seq, 2);
+  EXPECT_EQ(acks[3].Seq, 2);
+  EXPECT_EQ(acks[3].Type, 'Y');
+}
+
+// An error packet ends the command with its text on the screen. Input
+// that waits before a command is stale (the idle server's NAKs, an old
+// ACK) and is dropped, so that it is never taken as the answer.
+TEST_F(KermitCalculator, ErrorsFromTheServer) {
+  struct Case {
+    const char* Text;
+    bool Get;
+  };
+  for (const Case c : {Case{"Undefined Name", true}, Case{"Invalid Server Cmd.", false}}) {
+    hc = &console::headless::Install(25);
+    hc->RealTime = true;
+    line.Send(kp::Frame('N', 0, "", 1) + kp::Frame('Y', 0, "", 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PeerThread p([&] {
+      kp::Got g = kp::Read(line);
+      line.Send(kp::Frame('E', g.Seq, c.Text, 1));
+    });
+    KeyWatchdog dog(10000);
+    EXPECT_FALSE(c.Get ? KermitGetFiles("NOSUCH") : KermitFinish());
+    p.Join();
+    EXPECT_TRUE(Shows(std::string("Erreur du correspondant : ") + c.Text)) << hc->Dump();
+    EXPECT_FALSE(dir.Exists("NOSUCH"));
+  }
+}
+
+// Escape in the middle of a transfer: it stops at once, the peer is told
+// with an error packet, the screen says it was stopped.
+TEST_F(KermitCalculator, EscapeStopsAndTellsThePeer) {
+  kp::Got last;
+  std::atomic<bool> escaped{false};
+  PeerThread p([&] {
+    kp::Read(line);
+    line.Send(kp::Frame('S', 0, kp::kInit, 1));
+    kp::Read(line);
+    line.Send(kp::Frame('F', 1, "PROG", 3));
+    kp::Read(line);
+    // The sender falls silent; the user gives up.
+    console::PushKey(0x011B);
+    escaped = true;
+    last = kp::Read(line, 3000);
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(KermitGetFiles("PROG"));
+  auto took = std::chrono::steady_clock::now() - start;
+  p.Join();
+  EXPECT_TRUE(escaped);
+  EXPECT_EQ(last.Type, 'E');
+  EXPECT_EQ(last.Check, 3);
+  EXPECT_TRUE(Shows("*** ARRET ***")) << hc->Dump();
+  // Well before the peer's 10 s time-out could have run out.
+  EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+// Names that would leave the folder are refused with an error packet, and
+// nothing is written.
+TEST_F(KermitCalculator, UnsafeNamesRefused) {
+  dir.Mkdir("SUB");
+  ASSERT_EQ(dos::ChangeFolder("T:\\SUB"), 0);
+  for (const char* name : {"../EVIL", "..", "A\\B", "C:X", "A/B"}) {
+    hc = &console::headless::Install(25);
+    hc->RealTime = true;
+    kp::Got reply;
+    PeerThread p([&] {
+      line.Send(kp::Frame('S', 0, kp::kInit, 1));
+      kp::Read(line);
+      line.Send(kp::Frame('F', 1, kp::Encode(name), 3));
+      reply = kp::Read(line);
+    });
+    KeyWatchdog dog(10000);
+    EXPECT_FALSE(KermitReceiveFiles()) << name;
+    p.Join();
+    EXPECT_EQ(reply.Type, 'E') << name;
+    EXPECT_TRUE(Shows("Ne peut ouvrir")) << name << "\n" << hc->Dump();
+  }
+  EXPECT_FALSE(dir.Exists("EVIL"));
+  EXPECT_FALSE(dir.Exists("SUB/EVIL"));
+  EXPECT_FALSE(dir.Exists("B"));
+}
+
+}  // namespace
