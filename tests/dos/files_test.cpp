@@ -217,9 +217,11 @@ TEST_F(DriveD, ProgramEndingDuringWritesLeavesWholeRecords) {
     const std::string host = tmp_.Path() + "/REC" + std::to_string(round) + ".DAT";
     pid_t pid = fork();
     if (pid == 0) {
+      // Created before the writer starts, so that the file exists however
+      // late the writer thread gets to run.
+      dos::File f;
+      if (dos::Create(f, "REC" + std::to_string(round) + ".DAT", kSize) != dos::Ok) _exit(3);
       std::thread writer([&] {
-        dos::File f;
-        if (dos::Create(f, "REC" + std::to_string(round) + ".DAT", kSize) != dos::Ok) _exit(3);
         std::string record(kSize, 'r');
         uint32_t done = 0;
         for (;;) dos::Write(f, record.data(), 1, done);
