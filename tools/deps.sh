@@ -2,7 +2,7 @@
 # Checks the Debian packages the build and the tests need. As root it installs
 # the missing ones; otherwise it prints the one apt-get line to run and fails.
 set -euo pipefail
-want="cmake make gcc g++ pkg-config python3 libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux socat lrzsz"
+want="cmake make gcc g++ pkg-config python3 libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux socat lrzsz ckermit gkermit"
 [ "${1:-}" = "--fuzz" ] && want="$want clang libclang-rt-14-dev"
 missing=""
 for p in $want; do

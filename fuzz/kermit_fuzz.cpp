@@ -1,0 +1,99 @@
+// The Kermit packet decoder and the Kermit receiver (and sender and
+// client) fed by an arbitrary byte stream from the peer: whatever it says,
+// the conversation ends, never crashes, and writes only plain files inside
+// the current folder. The line is held in memory and time never passes: a
+// wait with nothing left to read ends as a key press (Escape) ends it.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "base/exit.h"
+#include "console/headless.h"
+#include "fuzz_folder.h"
+#include "transfer/kermit_attr.h"
+#include "transfer/kermit_client.h"
+#include "transfer/kermit_encode.h"
+#include "transfer/kermit_init.h"
+#include "transfer/kermit_packet.h"
+#include "transfer/kermit_receive.h"
+#include "transfer/kermit_send.h"
+
+namespace {
+
+struct MemoryLink : kermit::Link {
+  const uint8_t* Data;
+  size_t Size, Pos = 0;
+  MemoryLink(const uint8_t* data, size_t size) : Data(data), Size(size) {}
+  Wait Read(uint8_t& byte, int) override {
+    if (Pos == Size) return Wait::Key;
+    byte = Data[Pos++];
+    return Wait::Byte;
+  }
+  void Write(const std::string&) override {}
+  void DropInput() override {}  // what the peer says comes after the drop
+  void Pause(int) override {}
+  uint8_t TakeKey() override { return 0x1B; }
+};
+
+void EmptyFolder() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(FuzzFolder(), ec))
+    std::filesystem::remove_all(e.path(), ec);
+}
+
+// The decoders on their own, on the whole input.
+void Decoders(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  kermit::FrameParser parser;
+  kermit::Frame f;
+  kermit::Packet p;
+  for (size_t i = 0; i < size; ++i)
+    if (parser.Feed(data[i], f) == kermit::FrameParser::Result::Frame)
+      for (int check = 1; check <= 3; ++check) kermit::CheckFrame(f, check, p);
+  std::string out;
+  kermit::DecodeData(text, kermit::Encoding{'#', '&', '~'}, out);
+  kermit::ParseInit(text);
+  kermit::ParseAttributes(text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  Decoders(data, size);
+  BackToFuzzFolder();
+  EmptyFolder();
+  console::headless::Install(25);
+  MemoryLink line(data + 1, size - 1);
+  kermit::Session s(line);
+  try {
+    std::string text;
+    switch (data[0] % 5) {
+      case 0: {
+        kermit::Sink files;
+        kermit::ReceiveBatch(s, files, nullptr);
+        break;
+      }
+      case 1:
+        kermit::GetFiles(s, "PROG");
+        break;
+      case 2:
+        kermit::RemoteDirectory(s, text);
+        break;
+      case 3:
+        kermit::Finish(s);
+        break;
+      default: {
+        static const uint8_t kFile[] = "\x00\x01\x1A#&~~~~~~\x7F\x80\x81\xFF plain text";
+        WriteFuzzFile("SRC.BIN", kFile, sizeof kFile);
+        kermit::SendBatch(s, {"SRC.BIN"});
+      }
+    }
+  } catch (const console::headless::ScriptExhausted&) {
+  } catch (const base::ProgramExit&) {
+  }
+  for (const auto& e : std::filesystem::directory_iterator(FuzzFolder()))
+    if (!e.is_regular_file()) abort();
+  return 0;
+}
