@@ -21,6 +21,7 @@
 #include "base/exit.h"
 #include "console/console.h"
 #include "console/terminal_curses.h"
+#include "console/terminal_cursor.h"
 #include "console/terminal_input.h"
 #include "console/terminal_screen.h"
 #include "console/terminal_signals.h"
@@ -32,8 +33,9 @@ namespace {
 
 struct Session {
   bool MetaSendsEscape = false;
-  std::string CursorShapeEnd;  // terminfo Se, sent at exit when a block cursor was asked for
-  std::string RestoreBytes;    // what a crash or a stuck exit writes instead of ncurses
+  CursorShapeBytes Cursor;   // the block asked for at start, the user's shape at exit
+  std::string ExitClear;     // a terminal without an alternate screen: cleared in 07h at exit
+  std::string RestoreBytes;  // what a crash or a stuck exit writes instead of ncurses
 };
 
 Session g_session;
@@ -98,9 +100,22 @@ void PresentNow() { g_backend.Present(); }
 
 // Bytes that undo the screen set-up when there is no time for ncurses (a crash).
 std::string CrashRestoreBytes() {
-  std::string s = curses::Capability("sgr0") + curses::Capability("cnorm") + curses::Capability("rmcup");
+  std::string s = curses::Expanded("sgr0") + g_session.Cursor.User + curses::Expanded("cnorm") +
+                  curses::Expanded("rmcup") + g_session.ExitClear;
   if (g_session.MetaSendsEscape) s += "\x1b[?1036r";
   return s;
+}
+
+// Where leaving the alternate screen gives the shell its screen back, there
+// is nothing to clear. Elsewhere (the Linux console, vt100) the program's
+// screen would stay, with the prompt on its bottom row: the screen is
+// cleared in light grey on black, the cursor at the top left, as the PC's
+// screen was left.
+std::string ExitClearBytes() {
+  if (curses::HasAlternateScreen()) return {};
+  std::string s = curses::Expanded("sgr0");
+  if (tigetnum("colors") >= 8) s += curses::Expanded("setaf", COLOR_WHITE) + curses::Expanded("setab", COLOR_BLACK);
+  return s + curses::Expanded("clear") + curses::Expanded("sgr0");
 }
 
 // xterm: Alt+letter as Esc + letter, never as an 8-bit character that UTF-8
@@ -112,9 +127,9 @@ void AskMetaSendsEscape() {
 }
 
 void AskBlockCursor() {
-  std::string blockCursor = curses::Capability("Ss");
-  g_session.CursorShapeEnd = curses::Capability("Se");
-  if (!blockCursor.empty() && !g_session.CursorShapeEnd.empty()) putp(tiparm(blockCursor.c_str(), 2));
+  const char* name = std::getenv("TERM");
+  g_session.Cursor = CursorShapeFor(name ? name : "", !curses::Capability("Ss").empty());
+  tty::Write(g_session.Cursor.Block);
 }
 
 }  // namespace
@@ -138,7 +153,8 @@ bool StartTerminal() {
   curses::KeepModes();  // ncurses puts these back after a suspend
   speaker::Open(tty::Fd());
   AskBlockCursor();
-  g_session.RestoreBytes = CrashRestoreBytes() + g_session.CursorShapeEnd;
+  g_session.ExitClear = ExitClearBytes();
+  g_session.RestoreBytes = CrashRestoreBytes();
   InstallCrashRestore(tty::Fd(), tty::SavedModes(), g_session.RestoreBytes);
   input::Start(tty::Fd(), PresentNow);
   g_running = true;
@@ -168,9 +184,12 @@ void StopTerminal() {
   if (!g_running.exchange(false)) return;
   input::Stop();
   speaker::Tone(0);
-  if (!g_session.CursorShapeEnd.empty()) putp(g_session.CursorShapeEnd.c_str());
+  // The user's shape before the normal cursor: cnorm may set the blinking
+  // that goes with it (xterm).
+  tty::Write(g_session.Cursor.User);
   curs_set(1);
   curses::End();  // leaves the alternate screen: the shell's screen comes back
+  tty::Write(g_session.ExitClear);
   if (g_session.MetaSendsEscape) tty::Write("\x1b[?1036r");
   tty::RestoreModes(TCSADRAIN);
   if (CurrentBackend() == &g_backend) SetBackend(nullptr);

@@ -23,9 +23,14 @@ bool Start(int fd) {
   FILE* in = fdopen(fcntl(fd, F_DUPFD_CLOEXEC, 3), "r");
   use_tioctl(TRUE);  // the size comes from the terminal, before stale LINES/COLUMNS
   SCREEN* screen = out && in ? newterm(nullptr, out, in) : nullptr;
+  const char* name = std::getenv("TERM");
   if (!screen) {
-    const char* name = std::getenv("TERM");
     std::fprintf(stderr, "vorlane : type de terminal inconnu (TERM=%s)\n", name ? name : "");
+    return false;
+  }
+  if (Capability("cup").empty()) {
+    delscreen(screen);
+    std::fprintf(stderr, "vorlane : ce terminal ne sait pas placer le curseur (TERM=%s)\n", name ? name : "");
     return false;
   }
   set_term(screen);
@@ -48,6 +53,34 @@ std::string Capability(const char* name) {
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
   return s;
 }
+
+namespace {
+
+// Padding ("$<5>") is a delay for real serial terminals; the terminals and
+// emulators of today do not need it, and a string written as it is must not
+// carry it.
+std::string WithoutPadding(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    size_t end = s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<' ? s.find('>', i) : std::string::npos;
+    if (end == std::string::npos) {
+      out += s[i];
+      continue;
+    }
+    i = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Expanded(const char* name, int p1, int p2) {
+  std::string cap = Capability(name);
+  if (cap.empty()) return {};
+  return WithoutPadding(cap.find("%p") != std::string::npos ? tiparm(cap.c_str(), p1, p2) : cap);
+}
+
+bool HasAlternateScreen() { return !Capability("smcup").empty(); }
 
 void End() { endwin(); }
 

@@ -19,7 +19,7 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Read by the crash handler: plain data filled in before it is installed.
 int g_crashFd = -1;
 termios g_crashModes{};
-char g_crashBytes[128];
+char g_crashBytes[256];
 size_t g_crashLength = 0;
 struct sigaction g_previous[sizeof kCrashSignals / sizeof kCrashSignals[0]];
 

@@ -30,8 +30,8 @@ constexpr auto kBound = std::chrono::seconds(10);
 // The child: shows a line, then reports every key word on reportFd and
 // shows it in hex on row 3, until Esc. Busy, it asks "key pressed?" without
 // ever waiting, as a program at work does between its steps.
-[[noreturn]] void KeyEchoProgram(int reportFd, bool busy) {
-  setenv("TERM", "xterm-256color", 1);
+[[noreturn]] void KeyEchoProgram(int reportFd, bool busy, const char* term) {
+  setenv("TERM", term, 1);
   if (!console::StartTerminal()) _exit(3);
   console::SetTextMode(25);
   console::SetAttr(0x1E);
@@ -65,7 +65,7 @@ struct PtyRun {
   std::string Output;
   std::vector<uint16_t> Words;
 
-  bool Start(bool busy = false) {
+  bool Start(bool busy = false, const char* term = "xterm-256color") {
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
@@ -78,7 +78,7 @@ struct PtyRun {
       close(Master);
       close(pipeFds[0]);
       if (login_tty(Slave) != 0) _exit(5);
-      KeyEchoProgram(pipeFds[1], busy);
+      KeyEchoProgram(pipeFds[1], busy, term);
     }
     close(pipeFds[1]);
     Report = pipeFds[0];
@@ -147,6 +147,12 @@ struct PtyRun {
 };
 
 bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+std::string Visible(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) out += c == '\x1b' ? std::string("\\e") : std::string(1, c);
+  return out;
+}
 
 }  // namespace
 
@@ -218,4 +224,74 @@ TEST(TerminalPty, RefusesWhenNotOnATerminal) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   close(devnull);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A terminal the screen cannot be drawn on is refused at start, with a word
+// on standard error, and left in the modes it had.
+TEST(TerminalPty, TerminalsThatCannotPlaceTheCursorAreRefused) {
+  for (const char* term : {"dumb", "no-such-terminal"}) {
+    SCOPED_TRACE(term);
+    PtyRun run;
+    ASSERT_TRUE(run.Start(false, term));
+    EXPECT_EQ(run.Wait(), 3);
+    EXPECT_TRUE(Contains(run.Output, std::string("(TERM=") + term + ")")) << run.Output;
+    EXPECT_FALSE(Contains(run.Output, "Bonjour"));
+    EXPECT_TRUE(run.ModesRestored());
+  }
+}
+
+// The cursor is a block while the program runs and gets the user's own
+// shape back on the way out; a terminal without an alternate screen is left
+// cleared in light grey on black with the cursor at the top left (instead
+// of the program's last screen with the prompt on its bottom row).
+TEST(TerminalPty, TheWayOutGivesBackTheCursorAndAClearScreen) {
+  struct Case {
+    const char* Term;
+    bool BySignal;
+    std::string Block, UserShape;  // "" where the terminal has none
+    bool Clears;                   // no alternate screen
+  };
+  const std::string kBlock = "\x1b[1 q", kUser = "\x1b[0 q", kLinuxBlock = "\x1b[?8c", kLinuxNormal = "\x1b[?0c";
+  const Case kCases[] = {
+      {"xterm-256color", false, kBlock, kUser, false}, {"xterm-256color", true, kBlock, kUser, false},
+      {"tmux-256color", false, kBlock, kUser, false},  {"linux", false, kLinuxBlock, kLinuxNormal, true},
+      {"linux", true, kLinuxBlock, kLinuxNormal, true}, {"vt100", false, "", "", true},
+  };
+  const std::string kClear = "\x1b[H\x1b[J";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.Term) + (c.BySignal ? ", SIGTERM" : ", Esc"));
+    PtyRun run;
+    ASSERT_TRUE(run.Start(false, c.Term));
+    ASSERT_TRUE(run.Pump([&] { return Contains(run.Output, "Bonjour"); })) << Visible(run.Output);
+    const bool decscusr = c.Block == kBlock;
+    if (!c.Block.empty()) {
+      EXPECT_TRUE(Contains(run.Output, c.Block)) << Visible(run.Output);
+    }
+    EXPECT_EQ(Contains(run.Output, " q"), decscusr) << Visible(run.Output);
+    run.Pump([] { return false; }, 100);
+    run.Output.clear();
+    if (c.BySignal) {
+      kill(run.Child, SIGTERM);
+      EXPECT_EQ(run.Wait(), 128 + SIGTERM);
+    } else {
+      run.Send("\x1b");
+      EXPECT_EQ(run.Wait(), 0);
+    }
+    const std::string& out = run.Output;
+    if (!c.UserShape.empty()) {
+      EXPECT_TRUE(Contains(out, c.UserShape)) << Visible(out);
+    }
+    EXPECT_EQ(Contains(out, " q"), decscusr) << Visible(out);
+    EXPECT_FALSE(Contains(out, "$<")) << Visible(out);  // padding is not sent as text
+    size_t clear = out.rfind(kClear);
+    if (c.Clears) {
+      ASSERT_NE(clear, std::string::npos) << Visible(out);
+      // Nothing moves the cursor after the clear, and nothing is drawn.
+      EXPECT_EQ(out.find_first_of("H;", clear + kClear.size()), std::string::npos) << Visible(out);
+    } else {
+      EXPECT_EQ(clear, std::string::npos) << Visible(out);
+      EXPECT_TRUE(Contains(out, "\x1b[?1049l")) << Visible(out);
+    }
+    EXPECT_TRUE(run.ModesRestored());
+  }
 }
