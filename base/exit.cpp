@@ -1,6 +1,7 @@
 #include "base/exit.h"
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace base {
@@ -24,7 +25,7 @@ void HoldWholeWrites() {
   held = true;
 }
 
-void EndProgram(int code) { throw ProgramExit{code}; }
+void EndProgram(int code, std::string message) { throw ProgramExit{code, std::move(message)}; }
 
 void Fatal(int number, const std::string& meaning) { throw FatalError(number, meaning); }
 

@@ -13,9 +13,12 @@ constexpr int kExitFatalPanel = 1;  // after a fatal error panel (codes 1 to 8)
 constexpr int kExitFailure = 2;     // a fatal error, or a terminal that cannot be used
 
 // Thrown to end the program with an exit code (the fatal error panel, the
-// end of the main loop). main() catches it; tests may catch it too.
+// end of the main loop). main() catches it; tests may catch it too. Message
+// (UTF-8, lines ended by a line feed) goes to standard error once the
+// terminal is back: the screen that said why is gone by then.
 struct ProgramExit {
   int Code = 0;
+  std::string Message;
 };
 
 // Thrown for a fatal error: an input/output failure the program does not
@@ -27,7 +30,7 @@ struct FatalError : std::runtime_error {
   int Number;
 };
 
-[[noreturn]] void EndProgram(int code);
+[[noreturn]] void EndProgram(int code, std::string message = {});
 [[noreturn]] void Fatal(int number, const std::string& meaning);
 
 // Hooks that run on every way out, last registered first (the serial

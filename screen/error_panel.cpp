@@ -43,7 +43,14 @@ void WaitKey() {
   console::WaitForKey();
 }
 
-void ShowError(ErrorCode code) {
+std::string FatalMessage(ErrorCode code, const std::string& why) {
+  std::string text = base::ToUtf8(ErrorText(code));
+  size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+  text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  return "vorlane : erreur " + std::to_string(static_cast<int>(code)) + " : " + text + "\n" + why;
+}
+
+void ShowError(ErrorCode code, const std::string& why) {
   console::SetAttr(0x07);
   HideCursor();
   int half = AppSettings.ScreenLines / 2;
@@ -59,5 +66,5 @@ void ShowError(ErrorCode code) {
   CloseWindow(kErrorSlot);
   CurrentSlot = callerSlot;
   ShowCursor();
-  if (ErrorIsFatal(code)) base::EndProgram(base::kExitFatalPanel);
+  if (ErrorIsFatal(code)) base::EndProgram(base::kExitFatalPanel, FatalMessage(code, why));
 }

@@ -11,8 +11,14 @@ bool ErrorIsFatal(ErrorCode code);
 
 // Shows the panel for code and waits for a key, which stays in the keyboard
 // buffer. Returns for codes 0 and 9 to 13; codes 1 to 8 end the program
-// with exit code 1 (base::ProgramExit).
-void ShowError(ErrorCode code);
+// with exit code 1 (base::ProgramExit), and once the terminal is back the
+// panel's text goes to standard error, followed by why (UTF-8 lines that say
+// what was looked for, each ended by a line feed).
+void ShowError(ErrorCode code, const std::string& why = {});
+
+// What standard error reads after a fatal code: "vorlane : erreur 1 :
+// HP48.INI inexistant !", then why.
+std::string FatalMessage(ErrorCode code, const std::string& why);
 
 // Empties the keyboard type-ahead.
 void FlushKeyboard();

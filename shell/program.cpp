@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 
+#include "base/cp437.h"
 #include "dos/dos.h"
 #include "console/console.h"
 #include "base/exit.h"
@@ -46,7 +48,9 @@ void ShutDown() {
   FolderEntries.clear();
   FolderEntries.shrink_to_fit();
   EntryCount = 0;
-  if (dos::ChangeFolder(StartFolderPath()) != dos::Ok) ShowError(ErrorCode::BadStartFolder);
+  if (dos::ChangeFolder(StartFolderPath()) != dos::Ok)
+    ShowError(ErrorCode::BadStartFolder, "  le dossier de départ ne peut plus être rendu courant : " + base::ToUtf8(AppSettings.StartFolder) +
+                     "\n");
   CloseWindow(kWorkSlot);
   CloseWindow(kListSlot);
   CloseWindow(kInfoSlot);
@@ -59,11 +63,19 @@ void ShutDown() {
   console::ClrScr();
 }
 
+namespace {
+
+void Session() {
+  StartUp();
+  MainLoop();
+  ShutDown();
+}
+
+}  // namespace
+
 int RunSession() {
   try {
-    StartUp();
-    MainLoop();
-    ShutDown();
+    Session();
   } catch (const base::ProgramExit& e) {
     return e.Code;
   }
@@ -72,10 +84,12 @@ int RunSession() {
 
 int RunGuarded(const std::function<int()>& body) {
   int code = 0;
+  std::string message;
   try {
     code = body();
   } catch (const base::ProgramExit& e) {
     code = e.Code;
+    message = e.Message;
   } catch (const base::FatalError& e) {
     return EndFatal(e.Number, e.what());
   } catch (const std::bad_alloc&) {
@@ -83,6 +97,7 @@ int RunGuarded(const std::function<int()>& body) {
   }
   base::RunExitHooks();
   console::StopTerminal();
+  std::fputs(message.c_str(), stderr);
   return code;
 }
 
@@ -92,6 +107,7 @@ int RunProgram() {
     dos::InitDrives();
     // StartTerminal has said why on standard error when it fails.
     if (!console::StartTerminal()) return base::kExitFailure;
-    return RunSession();
+    Session();
+    return base::kExitOk;
   });
 }

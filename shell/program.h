@@ -14,7 +14,8 @@ void ShutDown();
 // through to the caller.
 int RunSession();
 // Runs body and ends every way out of it: the exit code of body or of a
-// ProgramExit; for a fatal error (FatalError, memory exhausted) the exit
+// ProgramExit (whose message goes to standard error once the exit hooks ran
+// and the terminal is back); for a fatal error (FatalError, memory exhausted) the exit
 // hooks run and the terminal is put back first, then one line on standard
 // error gives the failure's number and meaning, and the code is 2.
 int RunGuarded(const std::function<int()>& body);

@@ -1,6 +1,7 @@
 #include "shell/settings_file.h"
 
 #include <array>
+#include <optional>
 
 #include "dos/dos.h"
 #include "console/console.h"
@@ -63,9 +64,31 @@ void StoreValue(int k, const std::string& line) {
   }
 }
 
+// What standard error says after a fatal settings code, the screen gone:
+// the file the program looked at, as the host names it.
+std::string SettingsFileShown() {
+  std::string dosPath = StartFolderFile("HP48.INI");
+  std::optional<std::string> host = dos::HostPath(dosPath);
+  return host ? *host : base::ToUtf8(dosPath);
+}
+
+const char* const kHelpHint = "  vorlane --help donne les six lignes du fichier, avec un exemple\n";
+
+std::string MissingFileWhy() {
+  return "  cherché ici : " + SettingsFileShown() + " (HP48.INI est lu dans le dossier courant au démarrage)\n" +
+         kHelpHint;
+}
+
+std::string WrongLineWhy(int k) {
+  std::string keyword = kKeywords[k - 1];
+  keyword.pop_back();
+  return "  fichier : " + SettingsFileShown() + "\n  la ligne " + std::to_string(k) +
+         " doit commencer par « " + keyword + " » (en capitales, suivi d'un blanc)\n" + kHelpHint;
+}
+
 void ReadSettingsFile() {
   dos::TextFile file;
-  if (dos::OpenText(file, StartFolderFile("HP48.INI")) != dos::Ok) ShowError(ErrorCode::NoSettingsFile);
+  if (dos::OpenText(file, StartFolderFile("HP48.INI")) != dos::Ok) ShowError(ErrorCode::NoSettingsFile, MissingFileWhy());
   for (int k = 1; k <= kSettingLines; ++k) {
     std::string line;
     int error = 0;
@@ -73,7 +96,7 @@ void ReadSettingsFile() {
     if (!dos::ReadLine(file, line, kMaxLine, error)) line.clear();
     if (line.compare(0, kKeywordLength, kKeywords[k - 1]) != 0 || line.size() < kKeywordLength) {
       dos::CloseText(file);
-      ShowError(SettingsLineError(k));
+      ShowError(SettingsLineError(k), WrongLineWhy(k));
     }
     StoreValue(k, line);
   }
@@ -129,7 +152,9 @@ void LoadSettings() {
   AppSettings.CurrentFolder.clear();
 
   ReadSettingsFile();
-  if (dos::ChangeFolder(AppSettings.CurrentFolder) != dos::Ok) ShowError(ErrorCode::BadStartFolder);
+  if (dos::ChangeFolder(AppSettings.CurrentFolder) != dos::Ok)
+    ShowError(ErrorCode::BadStartFolder, "  le dossier de SET PATH n'existe pas ou ne peut être lu : " +
+                     base::ToUtf8(AppSettings.CurrentFolder) + "\n  fichier : " + SettingsFileShown() + "\n");
   AppSettings.ConfiguredFolder = AppSettings.CurrentFolder;
   DrawMainScreen();
 }

@@ -96,6 +96,44 @@ TEST_F(SettingsTest, AFatalCodeEndsWithExitCodeOneAfterAKey) {
   EXPECT_TRUE(console::KeyPressed());
 }
 
+// Once the program has ended the panel is gone: standard error says which
+// file was looked at and what was wrong with it.
+TEST_F(SettingsTest, AFatalCodeLeavesItsReasonForStandardError) {
+  const std::string ini = drive_.Path() + "/START/HP48.INI";
+  const struct {
+    const char* Name;
+    const char* Where;  // the file HP48.INI is written in, "" for none
+    std::string Bytes;
+    std::vector<std::string> Says;
+  } cases[] = {
+      {"no file", "", "",
+       {"vorlane : erreur 1 : HP48.INI inexistant !\n", "cherché ici : " + ini, "vorlane --help"}},
+      {"wrong third line", "START", WithLine(3, "SET BAUDS 9600"),
+       {"vorlane : erreur 4 : dans HP48.INI ligne 4\n", "fichier : " + ini,
+        "la ligne 3 doit commencer par « SET BAUD »", "vorlane --help"}},
+      {"folder that does not exist", "START", WithLine(1, "SET PATH D:\\NOPE"),
+       {"vorlane : erreur 8 : Répertoire incorrecte\n", "SET PATH n'existe pas ou ne peut être lu : D:\\NOPE",
+        "fichier : " + ini}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    if (*c.Where) WriteIni(c.Bytes, c.Where);
+    hc().Keys("Enter");
+    std::string message;
+    try {
+      LoadSettings();
+      ADD_FAILURE() << c.Name << ": returned";
+    } catch (const base::ProgramExit& e) {
+      EXPECT_EQ(e.Code, 1) << c.Name;
+      message = e.Message;
+    }
+    for (const std::string& part : c.Says)
+      EXPECT_NE(message.find(part), std::string::npos) << c.Name << ": " << part << "\nin: " << message;
+    EXPECT_EQ(message.back(), '\n') << c.Name;
+    TearDown();
+  }
+}
+
 struct ReadingCase {
   const char* Name;
   std::string Bytes;

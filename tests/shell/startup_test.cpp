@@ -186,7 +186,8 @@ TEST(ProgramEnding, EveryWayOutGivesItsCode) {
     std::string Message;  // expected on standard error after the hooks ran
   } cases[] = {
       {"normal end", [] { return 0; }, 0, ""},
-      {"fatal error panel", []() -> int { base::EndProgram(1); }, 1, ""},
+      {"fatal error panel", []() -> int { base::EndProgram(1, "vorlane : erreur 1 : HP48.INI inexistant !\n"); }, 1,
+       "vorlane : erreur 1 : HP48.INI inexistant !\n"},
       {"fatal error", []() -> int { base::Fatal(29, "écriture impossible"); }, 2,
        "vorlane: erreur fatale 29: écriture impossible\n"},
       {"memory exhausted", []() -> int { throw std::bad_alloc(); }, 2, "vorlane: erreur fatale 203: mémoire épuisée\n"},
