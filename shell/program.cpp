@@ -55,10 +55,7 @@ void ShutDown() {
   CloseWindow(kListSlot);
   CloseWindow(kInfoSlot);
   ShowCursor();
-  int rows = AppSettings.ScreenLines >= 1 && AppSettings.ScreenLines <= console::ScreenRows()
-                 ? AppSettings.ScreenLines
-                 : console::ScreenRows();
-  console::SetWindow(1, 1, console::kColumns, rows);
+  console::SetWindow(1, 1, console::kColumns, AppSettings.ScreenLines);
   console::SetAttr(0x07);
   console::ClrScr();
 }

@@ -20,6 +20,7 @@ constexpr size_t kKeywordLength = 9;
 constexpr size_t kMaxLine = 255;
 constexpr size_t kMaxFolder = 79;
 constexpr int kSettingLines = 6;
+constexpr uint8_t kDefaultLines = 25;
 
 const std::array<const char*, kSettingLines> kKeywords = {"SET PATH ", "SET PORT ", "SET BAUD ",
                                                           "SET MODE ", "SET SIZE ", "SET LINE "};
@@ -32,6 +33,17 @@ char CharAt(const std::string& line, size_t pos) { return pos <= line.size() ? l
 std::string From(const std::string& line, size_t pos, size_t count = std::string::npos) {
   return pos <= line.size() ? line.substr(pos - 1, count) : std::string();
 }
+
+}  // namespace
+
+uint8_t ScreenLinesOf(char tens, char units) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!digit(tens) || !digit(units)) return kDefaultLines;
+  int lines = (tens - '0') * 10 + (units - '0');
+  return lines >= 25 && lines <= 50 ? static_cast<uint8_t>(lines) : kDefaultLines;
+}
+
+namespace {
 
 // Stores the value of setting line k (1 to 6); the keyword is already checked.
 void StoreValue(int k, const std::string& line) {
@@ -51,14 +63,11 @@ void StoreValue(int k, const std::string& line) {
     case 5:
       AppSettings.Use1KBlocks = From(line, 10, 3) == "128" ? 0 : 1;
       break;
-    case 6: {
-      int tens = static_cast<uint8_t>(CharAt(line, 10)) - 48;
-      int units = static_cast<uint8_t>(CharAt(line, 11)) - 48;
-      AppSettings.ScreenLines = static_cast<uint8_t>(tens * 10 + units);
+    case 6:
+      AppSettings.ScreenLines = ScreenLinesOf(CharAt(line, 10), CharAt(line, 11));
       // The mode follows at once: 25 lines, or the 8x8 font for any other count.
-      console::SetTextMode(AppSettings.ScreenLines == 25 ? 25 : AppSettings.ScreenLines);
+      console::SetTextMode(AppSettings.ScreenLines);
       break;
-    }
     default:
       break;
   }

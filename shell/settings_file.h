@@ -15,6 +15,13 @@ void LoadSettings();
 // showing code 11 when the file cannot be created.
 bool SaveSettings(uint8_t lines);
 
+// The line count of SET LINE from its two characters (10 and 11 of the
+// line): two decimal digits from 25 to 50, else 25, the one count every
+// screen has. The layout of the main screen holds from 25 lines to 50; a
+// smaller count would draw the folder list inside the information panel, a
+// larger one past the screen. HP48.INI itself is left as it is.
+uint8_t ScreenLinesOf(char tens, char units);
+
 // Clears the work area (slot 3) and writes the credits into it.
 void ShowCredits();
 

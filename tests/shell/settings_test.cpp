@@ -157,6 +157,18 @@ TEST_F(SettingsTest, ValuesAreReadLeniently) {
        25},
       {"lines after the sixth", IniFile("D:\\HP") + "\x01\x02 whatever\r\n", "COM1~", "9600~", "X~mod", 1, 25},
       {"short port line", IniFile("D:\\HP", "CO"), "COM ~", "9600~", "X~mod", 1, 25},
+      // Line counts the layout cannot take give 25.
+      {"lines 30", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", "30"), "COM1~", "9600~", "X~mod", 1, 30},
+      {"lines 00", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", "00"), "COM1~", "9600~", "X~mod", 1, 25},
+      {"lines 1", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", "1"), "COM1~", "9600~", "X~mod", 1, 25},
+      {"lines 24", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", "24"), "COM1~", "9600~", "X~mod", 1, 25},
+      {"lines 51", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", "51"), "COM1~", "9600~", "X~mod", 1, 25},
+      {"lines 99", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", "99"), "COM1~", "9600~", "X~mod", 1, 25},
+      {"lines xx", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", "xx"), "COM1~", "9600~", "X~mod", 1, 25},
+      {"lines 3/ (29 by the digit sums)", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", "3/"), "COM1~",
+       "9600~", "X~mod", 1, 25},
+      {"empty line count", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", ""), "COM1~", "9600~", "X~mod", 1,
+       25},
   };
   for (const ReadingCase& c : cases) {
     SetUp();
@@ -168,6 +180,10 @@ TEST_F(SettingsTest, ValuesAreReadLeniently) {
     EXPECT_EQ(AppSettings.Use1KBlocks, c.Use1K) << c.Name;
     EXPECT_EQ(AppSettings.ScreenLines, c.Lines) << c.Name;
     EXPECT_EQ(console::ScreenRows(), c.Lines == 25 ? 25 : 50) << c.Name;
+    // The folder list ends on the last row of the layout, below the panel.
+    EXPECT_EQ(hc().CharAt(1, c.Lines), 200) << c.Name;  // ╚
+    EXPECT_EQ(hc().CharAt(1, 8), 186) << c.Name;        // ║
+    EXPECT_EQ(drive_.Read("START/HP48.INI"), c.Bytes) << c.Name;
     TearDown();
   }
 }
