@@ -68,6 +68,24 @@ int64_t ReadFolderEntries() {
   return total;
 }
 
+// The folder above folder, as a path to make current: "D:\A\B" gives
+// "D:\A", "D:\A" gives the root "D:\"; empty at a root.
+std::string ParentOf(const std::string& folder) {
+  size_t cut = folder.find_last_of('\\');
+  if (cut == std::string::npos) return {};
+  std::string up = folder.substr(0, cut == 0 || (cut == 2 && folder[1] == ':') ? cut + 1 : cut);
+  return up == folder ? std::string() : up;
+}
+
+// The folder shown was removed, and ".." with it: the nearest folder above
+// it that still exists becomes current, so the user is never stuck in a
+// folder that is gone.
+int ChangeToNearestAbove(const std::string& folder) {
+  for (std::string up = ParentOf(folder); !up.empty(); up = ParentOf(up))
+    if (dos::ChangeFolder(up) == dos::Ok) return dos::Ok;
+  return dos::PathNotFound;
+}
+
 }  // namespace
 
 int ListRows() { return AppSettings.ScreenLines - 2; }
@@ -164,6 +182,7 @@ bool EnterFolder() {
   if (AppSettings.CurrentFolder != "\\")
     AppSettings.CurrentFolder = Cut(AppSettings.CurrentFolder + "\\" + e.Name, 79);
   int rc = dos::ChangeFolder(AppSettings.CurrentFolder);
+  if (rc != dos::Ok && e.Name == "..") rc = ChangeToNearestAbove(dos::CurrentFolder());
   // Whatever happened, the panel must name the folder that is current.
   AppSettings.CurrentFolder = Cut(dos::CurrentFolder(), 79);
   if (rc != dos::Ok) {

@@ -90,6 +90,37 @@ TEST_F(MainScreenTest, AFolderThatCannotBeEntered) {
   EXPECT_EQ(CountEvents(con().Events, "tone 500"), 1);
 }
 
+// The folder shown went away (with its parents, maybe): Enter on ".." goes
+// up to the nearest folder that still exists, with no error panel, and the
+// list shows that folder from its first entry.
+TEST_F(MainScreenTest, DotDotInAFolderThatWentAwayGoesUpToOneThatExists) {
+  const struct {
+    const char* Removed;  // below D:, removed after the list was read
+    const char* Lands;
+  } cases[] = {
+      {"A/B/C", "D:\\A\\B"},
+      {"A/B", "D:\\A"},
+      {"A", "D:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Removed);
+    std::filesystem::remove_all(drive_.Path() + "/A");
+    drive_.Mkdir("A/B/C");
+    drive_.Write("A/B/C/X.TXT", "x");
+    drive_.Write("A/KEEP.TXT", "k");
+    ShowFolder("D:\\A\\B\\C");  // ., .., X.TXT
+    std::filesystem::remove_all(drive_.Path() + "/" + c.Removed);
+    con().Waits.clear();
+    RunLoop("Down Enter");
+    EXPECT_EQ(AppSettings.CurrentFolder, c.Lands);
+    EXPECT_EQ(dos::CurrentFolder(), std::string(c.Lands) + (std::string(c.Lands).size() == 2 ? "\\" : ""));
+    for (const ScreenText& wait : con().Waits)
+      EXPECT_EQ(wait.At(29, 12, 22).find("inexistant"), std::string::npos);
+    EXPECT_EQ(CurrentEntry, 1);
+    EXPECT_EQ(PanelRow(2).substr(0, 8 + std::string(c.Lands).size()), std::string(" Chemin ") + c.Lands);
+  }
+}
+
 TEST_F(MainScreenTest, EscClosingTheErrorPanelEndsTheLoop) {
   drive_.Mkdir("LIST/GONE");
   ShowFolder("D:\\LIST");
