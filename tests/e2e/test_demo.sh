@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The demo of `make run` (tools/demo.sh): the sample files keep the dates of
+# its table, so Alt M and Alt S give a calendar spread over the months; a
+# second start brings back a sample file that was removed, with its date,
+# and leaves the files and settings the user changed as they are.
+# Arguments: the program, the source folder.
+source "$(dirname "$0")/lib.sh"
+e2e_init demo "$@"
+E2E_ROWS=25 E2E_FAMILY=xterm
+demo="$WORK/demo"
+
+step "make run's demo, Alt M, Alt S"
+{
+  echo "export VORLANE_DEMO=$(printf %q "$demo") VORLANE_COM1=/nonexistent"
+  printf '%q %q 2>%q\n' "$SRC/tools/demo.sh" "$BIN" "$WORK/stderr"
+  echo "sleep 600"
+} >"$WORK/run.sh"
+tm new-session -d -s main -x 80 -y 25 "bash $WORK/run.sh"
+wait_for "Chemin D:\\HP48"
+press M-m
+wait_for "Mise à jour de la Bible HP ? (O/N)"
+press O
+wait_for "Chercher les fichiers MANQUANTS ? (O/N)"
+press N
+wait_for "9 fichiers dans la Bible."
+press Right
+wait_at 32 12 " HP Vorlane 1.0"
+press M-s
+wait_file "$demo/HP_STAT.PRN"
+# JAN: ENC1, ENC2; FEV: SUMR; AVR: TEA48; MAI: LISSA; JUI: ROUND; JUI: RISK;
+# SEP: TEA49; OCT: MATH (LISSA.RPL and DEC3IN.G48 are no HP48 objects).
+grep -q "^  2   1   0   1   1   1   1   0   1   1   0   0 "$'\r'"\$" "$demo/HP_STAT.PRN" ||
+  fail "calendar: $(grep -a -A5 CALENDRIER "$demo/HP_STAT.PRN" | tail -2 | iconv -f cp437 -t utf-8)"
+tm kill-server
+
+step "a second start: a removed sample back with its date, changes kept"
+rm "$demo/hp48/JEUX/Risk.obj"
+echo changed >>"$demo/hp48/JEUX/Sumr.obj"
+cp "$demo/hp48/JEUX/Sumr.obj" "$WORK/sumr.changed"
+sed -i 's/Xmodem/Ymodem/' "$demo/HP48.INI"
+cp "$demo/HP48.INI" "$WORK/ini.changed"
+VORLANE_DEMO=$demo "$SRC/tools/demo.sh" /bin/true
+cmp -s "$demo/hp48/JEUX/Risk.obj" "$SRC/tests/fixtures/hp48/JEUX/Risk.obj" || fail "Risk.obj not restored"
+[ "$(date -r "$demo/hp48/JEUX/Risk.obj" '+%Y-%m-%d %H:%M')" = "1994-07-14 11:16" ] ||
+  fail "Risk.obj restored with the date $(date -r "$demo/hp48/JEUX/Risk.obj")"
+cmp -s "$demo/hp48/JEUX/Sumr.obj" "$WORK/sumr.changed" || fail "the changed Sumr.obj was replaced"
+cmp -s "$demo/HP48.INI" "$WORK/ini.changed" || fail "the changed HP48.INI was replaced"
+
+echo "PASS"
