@@ -105,7 +105,9 @@ for p in "${progs[@]}"; do
     }' "$work/$p.json"
 done >"$work/figures.txt"
 
-# The rows of the table. Kinds:
+# The rows of the table, grouped by area: the areas come out in the order
+# they first appear here, so a new row goes beside the others of its area
+# and a new area is a new name. Kinds:
 #   ratio  A / B at most goal
 #   rinfo  A / B reported, no goal
 #   net    (A - A0) / (B - B0) at most goal: A0, B0 the idle times of each pair
@@ -113,29 +115,32 @@ done >"$work/figures.txt"
 #          out: SIZE / ((A - A0) * BPS), at least goal; B, B0 the floor's pair
 #   bytes  bytes_per_key of A at most goal (A's time per key beside it)
 #   info   A's bytes_per_key and time per key, no goal
-# Fields: kind|issue|figure|A|A0|baseline|B|B0|goal|extra
+# Fields: kind|area|figure|A|A0|baseline|B|B0|goal|extra|why
+# why: the sentence printed under the table when the figure misses its goal
+# (what makes it miss, and why that is accepted or what is left to do); a
+# miss without one is counted as unexplained in the summary.
 cat >"$work/rows.txt" <<'EOF'
-bytes|3|Down in a 512-entry folder: bytes per key (2 rows)|main_screen_bench:BM_Down|||||400|
-info|3|End in a 512-entry folder: bytes, time per key|main_screen_bench:BM_End||||||
-info|3|First-letter jump (M): bytes, time per key|main_screen_bench:BM_FirstLetter||||||
-ratio|4|Send 1 MiB, YMODEM-1K, wall: ours -> rb|transfer_bench:BM_Ymodem1K/1048576/0@ours_rb||sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb||1.0|
-net|4|Send 1 MiB, net of idle time: ours -> rb|transfer_bench:BM_Ymodem1K/1048576/0@ours_rb|transfer_bench:BM_Ymodem1K/1/0@ours_rb|sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb|transfer_bench:BM_Ymodem1K/1/0@sb_rb|1.0|
-ratio|4|Receive 1 MiB, YMODEM-1K, wall: sb -k -> ours|transfer_bench:BM_Ymodem1K/1048576/0@sb_ours||sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb||1.0|
-net|4|Receive 1 MiB, net of idle time: sb -k -> ours|transfer_bench:BM_Ymodem1K/1048576/0@sb_ours|transfer_bench:BM_Ymodem1K/1/0@sb_ours|sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb|transfer_bench:BM_Ymodem1K/1/0@sb_rb|1.0|
-line|4|Send 20 KB at 960 B/s: line used, ours -> rb|transfer_bench:BM_Ymodem1K/20480/960@ours_rb|transfer_bench:BM_Ymodem1K/1/960@ours_rb|sb -k -> rb|transfer_bench:BM_Ymodem1K/20480/960@sb_rb|transfer_bench:BM_Ymodem1K/1/960@sb_rb|0.99|20480:960
-line|4|Receive 20 KB at 960 B/s: line used, sb -k -> ours|transfer_bench:BM_Ymodem1K/20480/960@sb_ours|transfer_bench:BM_Ymodem1K/1/960@sb_ours|sb -k -> rb|transfer_bench:BM_Ymodem1K/20480/960@sb_rb|transfer_bench:BM_Ymodem1K/1/960@sb_rb|0.99|20480:960
-ratio|5|Catalogue update, 10,000 files / 10,000 records|catalogue_update_bench:BM_Update/10000||walk + 10 bytes a file|catalogue_update_bench:BM_Baseline/10000||2.0|
-ratio|5|Catalogue update, 20,000 / 20,000 against 10,000 / 10,000|catalogue_update_bench:BM_Update/20000||update 10,000|catalogue_update_bench:BM_Update/10000||2.2|
-ratio|5|Catalogue update 10,000 / 10,000, terminal backend|catalogue_terminal_bench:BM_UpdateTerminal/10000||walk + 10 bytes a file (same tree)|catalogue_terminal_bench:BM_UpdateFloor/10000||2.0|
-ratio|6|Search over 20,000 records|catalogue_search_bench:BM_Search/20000||read once, record by record|catalogue_search_bench:BM_ReadOnce/20000||3.0|
-ratio|6|Search over 20,000 records, terminal backend|catalogue_terminal_bench:BM_SearchTerminal/20000||search, headless|catalogue_terminal_bench:BM_SearchHeadless/20000||1.5|
-ratio|7|Sort of 20,000 records by Name, Date|catalogue_sort_bench:BM_Sort/20000||read once + atomic write|catalogue_sort_bench:BM_ReadWriteFloor/20000||3.0|
-ratio|7|Sort of 20,000 against 10,000 records|catalogue_sort_bench:BM_Sort/20000||sort of 10,000|catalogue_sort_bench:BM_Sort/10000||2.3|
-ratio|7|Sort of 20,000 records, terminal backend (map drawn)|catalogue_terminal_bench:BM_SortTerminal/20000||sort, headless|catalogue_terminal_bench:BM_SortHeadless/20000||1.5|
-ratio|7|Sort with its map in memory, terminal backend|catalogue_sort_terminal_bench:BM_SortMapTerminal||same, headless|catalogue_sort_terminal_bench:BM_SortMapHeadless||1.5|
-ratio|7|Statistics over 20,000 records (tally + HP_STAT.PRN)|catalogue_stats_bench:BM_StatisticsReport/20000||read once, in one piece|catalogue_stats_bench:BM_ReadFloor/20000||3.0|
-rinfo|7|Statistics over 20,000 records (tally + HP_STAT.PRN)|catalogue_stats_bench:BM_StatisticsReport/20000||read once, record by record|catalogue_stats_bench:BM_ReadRecordsFloor/20000|||
-rinfo|7|Alt S whole, report shown page by page (50 lines)|catalogue_stats_bench:BM_Statistics/20000||read once, in one piece|catalogue_stats_bench:BM_ReadFloor/20000|||
+bytes|Main screen|Down in a 512-entry folder: bytes per key (2 rows)|main_screen_bench:BM_Down|||||400||
+info|Main screen|End in a 512-entry folder: bytes, time per key|main_screen_bench:BM_End|||||||
+info|Main screen|First-letter jump (M): bytes, time per key|main_screen_bench:BM_FirstLetter|||||||
+ratio|Transfers|Send 1 MiB, YMODEM-1K, wall: ours -> rb|transfer_bench:BM_Ymodem1K/1048576/0@ours_rb||sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb||1.0||
+net|Transfers|Send 1 MiB, net of idle time: ours -> rb|transfer_bench:BM_Ymodem1K/1048576/0@ours_rb|transfer_bench:BM_Ymodem1K/1/0@ours_rb|sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb|transfer_bench:BM_Ymodem1K/1/0@sb_rb|1.0||
+ratio|Transfers|Receive 1 MiB, YMODEM-1K, wall: sb -k -> ours|transfer_bench:BM_Ymodem1K/1048576/0@sb_ours||sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb||1.0||
+net|Transfers|Receive 1 MiB, net of idle time: sb -k -> ours|transfer_bench:BM_Ymodem1K/1048576/0@sb_ours|transfer_bench:BM_Ymodem1K/1/0@sb_ours|sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb|transfer_bench:BM_Ymodem1K/1/0@sb_rb|1.0||both net times are about 100 ms and move with the machine's load by more than they differ: over repeated runs the ratio lies between 0.89 and 1.10 with a median near 0.97, so one run on a busy machine can pass 1. The cost left against rb is a poll before each read (see the notes).
+line|Transfers|Send 20 KB at 960 B/s: line used, ours -> rb|transfer_bench:BM_Ymodem1K/20480/960@ours_rb|transfer_bench:BM_Ymodem1K/1/960@ours_rb|sb -k -> rb|transfer_bench:BM_Ymodem1K/20480/960@sb_rb|transfer_bench:BM_Ymodem1K/1/960@sb_rb|0.99|20480:960|
+line|Transfers|Receive 20 KB at 960 B/s: line used, sb -k -> ours|transfer_bench:BM_Ymodem1K/20480/960@sb_ours|transfer_bench:BM_Ymodem1K/1/960@sb_ours|sb -k -> rb|transfer_bench:BM_Ymodem1K/20480/960@sb_rb|transfer_bench:BM_Ymodem1K/1/960@sb_rb|0.99|20480:960|
+ratio|Catalogue|Catalogue update, 10,000 files / 10,000 records|catalogue_update_bench:BM_Update/10000||walk + 10 bytes a file|catalogue_update_bench:BM_Baseline/10000||2.0||
+ratio|Catalogue|Catalogue update, 20,000 / 20,000 against 10,000 / 10,000|catalogue_update_bench:BM_Update/20000||update 10,000|catalogue_update_bench:BM_Update/10000||2.2||
+ratio|Catalogue|Catalogue update 10,000 / 10,000, terminal backend|catalogue_terminal_bench:BM_UpdateTerminal/10000||walk + 10 bytes a file (same tree)|catalogue_terminal_bench:BM_UpdateFloor/10000||2.0||
+ratio|Catalogue|Search over 20,000 records|catalogue_search_bench:BM_Search/20000||read once, record by record|catalogue_search_bench:BM_ReadOnce/20000||3.0||
+ratio|Catalogue|Search over 20,000 records, terminal backend|catalogue_terminal_bench:BM_SearchTerminal/20000||search, headless|catalogue_terminal_bench:BM_SearchHeadless/20000||1.5||
+ratio|Catalogue|Sort of 20,000 records by Name, Date|catalogue_sort_bench:BM_Sort/20000||read once + atomic write|catalogue_sort_bench:BM_ReadWriteFloor/20000||3.0||
+ratio|Catalogue|Sort of 20,000 against 10,000 records|catalogue_sort_bench:BM_Sort/20000||sort of 10,000|catalogue_sort_bench:BM_Sort/10000||2.3||
+ratio|Catalogue|Sort of 20,000 records, terminal backend (map drawn)|catalogue_terminal_bench:BM_SortTerminal/20000||sort, headless|catalogue_terminal_bench:BM_SortHeadless/20000||1.5||
+ratio|Catalogue|Sort with its map in memory, terminal backend|catalogue_sort_terminal_bench:BM_SortMapTerminal||same, headless|catalogue_sort_terminal_bench:BM_SortMapHeadless||1.5||
+ratio|Catalogue|Statistics over 20,000 records (tally + HP_STAT.PRN)|catalogue_stats_bench:BM_StatisticsReport/20000||read once, in one piece|catalogue_stats_bench:BM_ReadFloor/20000||3.0||the records come in blocks of 256, so the time beyond the floor is the tally of every record and the writing of HP_STAT.PRN, about 2 ms in all against 0.2 ms for reading the 4.9 MB in one piece: the goal leaves under 0.5 ms for that work.
+rinfo|Catalogue|Statistics over 20,000 records (tally + HP_STAT.PRN)|catalogue_stats_bench:BM_StatisticsReport/20000||read once, record by record|catalogue_stats_bench:BM_ReadRecordsFloor/20000||||
+rinfo|Catalogue|Alt S whole, report shown page by page (50 lines)|catalogue_stats_bench:BM_Statistics/20000||read once, in one piece|catalogue_stats_bench:BM_ReadFloor/20000||||
 EOF
 
 table=$work/table.md
@@ -145,8 +150,6 @@ awk -F'|' -v figures="$work/figures.txt" '
       split(l, w, " "); val[w[1] ":" w[2], w[3]] = w[4]
       if (w[3] == "error") bad[w[1] ":" w[2]] = w[4]
     }
-    print "| Issue | Figure | Measured | Baseline (same run) | Baseline value | Ratio | Goal | Result |"
-    print "|---|---|---|---|---|---|---|---|"
   }
   # An id is program:benchmark, or program:benchmark@counter for a time that
   # a benchmark reports as a counter in seconds.
@@ -162,20 +165,28 @@ awk -F'|' -v figures="$work/figures.txt" '
   }
   # Two decimals, or three where two would hide which side of the goal it is.
   function rf(r, goal) { return sprintf("%.2f", r) == sprintf("%.2f", goal) ? sprintf("%.3f", r) : sprintf("%.2f", r) }
+  # A row goes into the table of its area; a miss gets a number and its
+  # reason below the tables.
   function row(fig, meas, base, bval, ratio, goal, res) {
-    printf "| %s | %s | %s | %s | %s | %s | %s | %s |\n", $2, fig, meas, base, bval, ratio, goal, res
-    if (res ~ /FAIL/) fails++
+    if (res ~ /FAIL/) {
+      fails++
+      res = res " (" fails ")"
+      if (why == "") unexplained++
+      reason[fails] = fig ": " (why != "" ? why : "no reason given yet (tools/bench.sh, the row'"'"'s last field).")
+    }
     if (goal != "—") goals++
+    if (!(area in rows)) order[++areas] = area
+    rows[area] = rows[area] sprintf("| %s | %s | %s | %s | %s | %s | %s |\n", fig, meas, base, bval, ratio, goal, res)
   }
   {
-    kind = $1; fig = $3; A = $4; A0 = $5; base = $6; B = $7; B0 = $8; goal = $9; extra = $10
+    kind = $1; area = $2; fig = $3; A = $4; A0 = $5; base = $6; B = $7; B0 = $8; goal = $9; extra = $10; why = $11
     m = missing(A " " A0 " " B " " B0)
     if (m != "") { row(fig, "—", base, "—", "—", goal == "" ? "—" : (kind == "line" ? "≥ " goal * 100 " %" : "≤ " goal), "NOT MEASURED (" m ")"); next }
     if (kind == "bytes" || kind == "info") {
       b = val[A, "bytes_per_key"]
       meas = sprintf("%.0f B, %s", b, fmt(t(A)))
       # No byte at all: the program never drew, so nothing was measured.
-      if (b == 0) row(fig, meas, "—", "—", "—", goal == "" ? "—" : "≤ " goal " B", "FAIL (no output: did the program start?)")
+      if (b == 0) { why = "the program sent no byte at all: it did not start."; row(fig, meas, "—", "—", "—", goal == "" ? "—" : "≤ " goal " B", "FAIL") }
       else if (kind == "info") row(fig, meas, "—", "—", "—", "—", "reported")
       else row(fig, meas, "—", "—", "—", "≤ " goal " B", b <= goal ? "pass" : "FAIL")
     } else if (kind == "ratio" || kind == "rinfo") {
@@ -192,7 +203,25 @@ awk -F'|' -v figures="$work/figures.txt" '
       row(fig, sprintf("%.2f %% (%s − %s)", ua * 100, fmt(t(A)), fmt(t(A0))), base, sprintf("%.2f %% (%s − %s)", ub * 100, fmt(t(B)), fmt(t(B0))), sprintf("%.3f", ua / ub), "≥ " goal * 100 " %", ua >= goal ? "pass" : "FAIL")
     }
   }
-  END { printf "\n%d of %d figures with a goal miss it.\n", fails, goals > "/dev/stderr" }
+  END {
+    for (i = 1; i <= areas; i++) {
+      if (i > 1) print ""
+      print "### " order[i]
+      print ""
+      print "| Figure | Measured | Baseline (same run) | Baseline value | Ratio | Goal | Result |"
+      print "|---|---|---|---|---|---|---|"
+      printf "%s", rows[order[i]]
+    }
+    if (fails) {
+      print ""
+      print "Why figures miss their goal:"
+      print ""
+      for (i = 1; i <= fails; i++) print "- (" i ") " reason[i]
+    }
+    printf "\n%d of %d figures with a goal miss it", fails, goals > "/dev/stderr"
+    if (unexplained) printf "; %d of them without a reason in tools/bench.sh", unexplained > "/dev/stderr"
+    print "." > "/dev/stderr"
+  }
 ' "$work/rows.txt" >"$table" 2>"$work/summary.txt"
 
 echo
