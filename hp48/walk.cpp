@@ -1,0 +1,167 @@
+#include "hp48/walk.h"
+
+#include <vector>
+
+#include "hp48/prologs.h"
+
+namespace hp48 {
+namespace {
+
+// What an open frame waits for: a composite its end marker, a tagged
+// object its one object, a directory its last entry.
+enum class Frame : uint8_t { Composite, Tagged, Directory };
+
+struct OpenFrame {
+  Frame Kind;
+  uint64_t LastEntry;  // Directory: nibble of the last entry's name
+};
+
+class Walker {
+ public:
+  explicit Walker(const Nibbles& n) : n_(n) { frames_.reserve(64); }
+
+  WalkResult Run() {
+    uint64_t pos = 0;
+    for (;;) {
+      if (!Element(pos)) return result_;
+      // An object ended at pos: close the frames it completes.
+      while (!frames_.empty()) {
+        OpenFrame& f = frames_.back();
+        if (f.Kind == Frame::Tagged) {
+          frames_.pop_back();
+        } else if (f.Kind == Frame::Directory) {
+          if (pos <= f.LastEntry) break;  // more entries follow
+          frames_.pop_back();
+        } else {
+          break;
+        }
+      }
+      if (frames_.empty()) {
+        result_.End = pos;
+        return result_;
+      }
+      if (frames_.back().Kind == Frame::Directory && !DirectoryEntry(pos)) return result_;
+      // Composite elements that close frames are taken by Element itself.
+    }
+  }
+
+ private:
+  bool Fail(Damage d, uint64_t where, uint64_t missing = 0) {
+    result_.Fault = d;
+    result_.Where = where;
+    result_.Missing = missing;
+    return false;
+  }
+
+  bool Need(uint64_t where, uint64_t end) {
+    if (end <= n_.Count) return true;
+    return Fail(Damage::CutShort, where, end - n_.Count);
+  }
+
+  bool Push(Frame kind, uint64_t where, uint64_t last = 0) {
+    if (frames_.size() >= static_cast<size_t>(kMaxDepth)) return Fail(Damage::TooDeep, where);
+    frames_.push_back({kind, last});
+    return true;
+  }
+
+  // Reads elements from pos until one object (or pointer, or end marker
+  // that closes composites) is complete; pos is then the nibble after it.
+  bool Element(uint64_t& pos) {
+    for (;;) {
+      if (!Need(pos, pos + 5)) return false;
+      uint32_t v = n_.Field(pos, 5);
+      bool inComposite = !frames_.empty() && frames_.back().Kind == Frame::Composite;
+      if (v == kSemi) {
+        if (!inComposite) return Fail(Damage::StrayEnd, pos);
+        pos += 5;
+        frames_.pop_back();
+        return true;
+      }
+      const PrologInfo* p = FindProlog(v);
+      if (!p) {
+        // Inside a composite any other address is a pointer to a ROM object.
+        if (frames_.empty()) return Fail(Damage::UnknownInside, pos);
+        pos += 5;
+        return true;
+      }
+      uint64_t start = pos;
+      switch (p->How) {
+        case Layout::Fixed:
+          pos += p->Size;
+          return Need(start, pos);
+        case Layout::Length: {
+          if (!Need(start, start + 10)) return false;
+          uint32_t len = n_.Field(start + 5, 5);
+          if (len < 5) return Fail(Damage::BadLength, start);
+          pos = start + 5 + len;
+          return Need(start, pos);
+        }
+        case Layout::Name: {
+          if (!Need(start, start + 7)) return false;
+          pos = start + 7 + 2 * static_cast<uint64_t>(n_.Field(start + 5, 2));
+          return Need(start, pos);
+        }
+        case Layout::Composite:
+          if (!Push(Frame::Composite, start)) return false;
+          pos += 5;
+          continue;
+        case Layout::Tagged: {
+          if (!Need(start, start + 7)) return false;
+          pos = start + 7 + 2 * static_cast<uint64_t>(n_.Field(start + 5, 2));
+          if (!Need(start, pos) || !Push(Frame::Tagged, start)) return false;
+          continue;
+        }
+        case Layout::Directory:
+          if (!Directory(pos)) return false;
+          if (frames_.back().Kind == Frame::Directory && pos > frames_.back().LastEntry) {
+            frames_.pop_back();  // an empty directory
+            return true;
+          }
+          if (!DirectoryEntry(pos)) return false;
+          continue;
+        case Layout::Unsized:
+          return Fail(Damage::UnknownInside, start);
+      }
+    }
+  }
+
+  // The directory's head: prolog, attached library (3 nibbles), offset
+  // from this field to the last entry's name (5 nibbles, 0 when empty).
+  bool Directory(uint64_t& pos) {
+    uint64_t start = pos;
+    if (!Need(start, start + 13)) return false;
+    uint64_t offsetAt = start + 8;
+    uint32_t offset = n_.Field(offsetAt, 5);
+    pos = start + 13;
+    uint64_t last = offset == 0 ? 0 : offsetAt + offset;
+    if (offset != 0 && last < pos) return Fail(Damage::BadLength, start);
+    return Push(Frame::Directory, start, offset == 0 ? 0 : last);
+  }
+
+  // One entry: the name (count, characters, count again), then its object;
+  // the 5-nibble link back to the previous entry follows every object but
+  // the last.
+  bool DirectoryEntry(uint64_t& pos) {
+    OpenFrame& f = frames_.back();
+    if (pos != f.LastEntry + 0 && pos < f.LastEntry) {
+      // Not the last entry: pos is at a link field before the next name,
+      // or (for the first entry) at the name itself.
+    }
+    if (!Need(pos, pos + 2)) return false;
+    uint64_t count = n_.Field(pos, 2);
+    uint64_t after = pos + 2 + 2 * count + 2;
+    if (!Need(pos, after)) return false;
+    pos = after;
+    return true;
+  }
+
+  const Nibbles& n_;
+  std::vector<OpenFrame> frames_;
+  WalkResult result_;
+};
+
+}  // namespace
+
+WalkResult WalkObject(const Nibbles& n) { return Walker(n).Run(); }
+
+}  // namespace hp48
