@@ -49,13 +49,13 @@ void Walk(const Nibbles& n, uint64_t from, uint64_t count, Nib nib, Byte byte, W
   if (i < end && (i & 1)) nib(n.At(i++));
   const uint8_t* p = n.Bytes + (i >> 1);
   uint64_t bytes = (end - i) >> 1;
+  i += 2 * bytes;
   for (; bytes >= 8; bytes -= 8, p += 8) {
     uint64_t w;
     std::memcpy(&w, p, 8);
     word(w);
   }
   for (; bytes > 0; --bytes) byte(*p++);
-  i = static_cast<uint64_t>(p - n.Bytes) * 2;
   if (i < end) nib(n.At(i));
 }
 
