@@ -37,6 +37,7 @@ bool BrowserCommand(OpenBible& bible, uint8_t key) {
       RecordCount = bible.Count;
       return bible.F.IsOpen();
     case command::PgUp: SendCatalogueEntry(); break;
+    case command::Info: ShowRecordFileDetails(); break;
     case 'I':
       WriteListing(bible);
       return bible.F.IsOpen();

@@ -90,6 +90,7 @@ ResultEnd BrowseResult(OpenBible& bible) {
         SendCatalogueEntry();
         console::ClrScr();
         break;
+      case command::Info: ShowRecordFileDetails(); break;
       case 'S':
         if (DeleteHits(bible, savedCount) == ResultEnd::BrowserEnds) return ResultEnd::BrowserEnds;
         key = command::Quit;

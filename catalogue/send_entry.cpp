@@ -6,11 +6,15 @@
 #include <string>
 
 #include "catalogue/editor.h"
+#include "catalogue/object_details.h"
 #include "catalogue/record.h"
 #include "dos/dos.h"
+#include "base/cp437.h"
 #include "console/console.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
+#include "screen/window.h"
+#include "transfer/object_check.h"
 #include "transfer/session.h"
 
 namespace {
@@ -31,6 +35,23 @@ bool EnterCatalogueFolder(const std::string& catalogue) {
 
 }  // namespace
 
+std::string CatalogueEntryPath() {
+  const std::string catalogue = UpToFirstZero(FieldText(CurrentRecord.Catalogue));
+  const std::string name = UpToFirstZero(FieldText(CurrentRecord.Name));
+  if (!IsPlainEntryName(catalogue) || !IsPlainEntryName(name)) return {};
+  return AppSettings.ConfiguredFolder + "\\" + catalogue + "\\" + name;
+}
+
+void ShowRecordFileDetails() {
+  const std::string shown = UpToFirstZero(FieldText(CurrentRecord.Name));
+  const std::string path = CatalogueEntryPath();
+  if (path.empty())
+    ShowDetailsWindow(shown, {"Fichier introuvable ou illisible"});
+  else
+    ShowObjectDetails(path, shown);
+  SelectWindow(kWorkSlot, 0);
+}
+
 void SendCatalogueEntry() {
   console::ClrScr();
   if (!BeginTransfer()) return;
@@ -43,6 +64,8 @@ void SendCatalogueEntry() {
   console::ClrEol();
   if (!EnterCatalogueFolder(UpToFirstZero(FieldText(CurrentRecord.Catalogue))) || !IsPlainEntryName(name))
     console::WriteLn(" -> introuvable ! ");
+  else if (bool asked = false; !CheckBeforeSend(name, storedName, asked))
+    console::WriteLn(base::Cp(" -> non envoyé"));
   else
     SendOneFile(name);  // the header carries the name up to its first character 0
   EndTransfer();

@@ -18,6 +18,7 @@ uint8_t CommandOfScan(uint8_t scan) {
     case 0x32: return command::UpdateBible;  // Alt M
     case k::Down: return command::Down;
     case k::PgUp: return command::PgUp;
+    case 0x17: return command::Info;  // Alt I (Ctrl+W gives the same code)
     case 0x2D: return command::Quit;  // Alt X, the same code as Esc
     default: return 0;
   }

@@ -47,6 +47,7 @@ const HelpItem kItems[] = {
     {29, " Alt R ", {{29, "Permet de modifier/rechercher ds la BIBLE"}}},
     {31, " Alt S ", {{31, "Affiche les statistiques de la BIBLE."}}},
     {33, " Alt X ", {{33, "ou ESC pour sortir de HP Vorlane.  "}}},
+    {35, " Alt I ", {{35, "Type, taille et checksum du fichier HP48."}}},
 };
 constexpr int kItemCount = sizeof(kItems) / sizeof(kItems[0]);
 
@@ -56,11 +57,11 @@ struct HelpPage {
   int First, Last, RowShift;
 };
 
-const HelpPage kPages25[] = {{1, 5, 0}, {6, 10, 13}, {11, 14, 25}};
+const HelpPage kPages25[] = {{1, 5, 0}, {6, 10, 13}, {11, 15, 25}};
 // The 43-line window has 31 rows: the last item would fall below it, so it
 // gets a page of its own rather than being clipped away.
-const HelpPage kPages43[] = {{1, 13, 0}, {14, 14, 31}};
-const HelpPage kPagesTall[] = {{1, 14, 0}};
+const HelpPage kPages43[] = {{1, 13, 0}, {14, 15, 31}};
+const HelpPage kPagesTall[] = {{1, 15, 0}};
 
 template <size_t N>
 int PageCount(const HelpPage (&)[N]) {

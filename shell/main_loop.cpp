@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "catalogue/commands.h"
+#include "catalogue/object_details.h"
 #include "console/console.h"
+#include "dos/dos.h"
+#include "screen/settings.h"
 #include "screen/error_panel.h"
 #include "screen/help.h"
 #include "screen/window.h"
@@ -147,6 +150,20 @@ void Statistics() {
   WaitKey();
 }
 
+// Alt I: the details of the highlighted file, over the work area.
+void Details() {
+  if (EntryCount == 0 || CurrentEntry < 1 || CurrentEntry > EntryCount) return;
+  const FolderEntry& e = FolderEntries[CurrentEntry - 1];
+  if (e.Attributes & dos::Directory) {
+    ShowDetailsWindow(e.Name, {"Dossier : pas un fichier HP48"});
+  } else {
+    std::string folder = AppSettings.CurrentFolder;
+    if (folder.empty() || folder.back() != '\\') folder += "\\";
+    ShowObjectDetails(folder + e.Name, e.Name);
+  }
+  SelectWindow(kListSlot, 0);
+}
+
 void Act(uint8_t key) {
   if (key >= 65 && key <= 122) {
     FirstLetterJump(key);
@@ -173,6 +190,7 @@ void Act(uint8_t key) {
     case command::PgUp:
       if (MarkedCount > 0) TransferEnding(SendMarkedFiles());
       break;
+    case command::Info: Details(); break;
     case command::Quit: QuitRequested = true; break;
     default: break;
   }

@@ -1,10 +1,13 @@
 #include "transfer/commands.h"
 
+#include <algorithm>
+
 #include "dos/dos.h"
 #include "console/console.h"
 #include "base/cp437.h"
 #include "screen/error_panel.h"
 #include "screen/window.h"
+#include "transfer/object_check.h"
 #include "transfer/packet.h"
 #include "transfer/receiver.h"
 #include "transfer/sender.h"
@@ -59,9 +62,13 @@ bool ReceiveCommand() {
 
 bool SendMarkedFiles() {
   ClearWorkArea();
+  bool send[kMaxMarkedFiles];
+  CheckMarkedFiles(send);
+  if (std::find(send, send + MarkedCount, true) == send + MarkedCount) return true;  // all left out
   if (!BeginTransfer()) return false;
   TransferStateRecord& t = TransferState;
   for (int n = 0; n < MarkedCount && n < kMaxMarkedFiles; ++n) {
+    if (!send[n]) continue;  // damaged, and the user left it out
     const MarkedFile& m = MarkedFiles[n];
     console::SetAttr(0x6E);
     console::WriteLn();

@@ -11,6 +11,7 @@
 #include "transfer/packet.h"
 #include "transfer/session.h"
 #include "lrzsz_fixture.h"
+#include "support/fault_fs.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -62,6 +63,34 @@ TEST_F(CommandTest, ThreeMarkedFilesInTwoFoldersGoAsOneYmodemBatch) {
   EXPECT_FALSE(PortIsOpen(1));
   EXPECT_EQ(dos::CurrentFolder(), "T:\\A");
   EXPECT_EQ(MarkedCount, 3);  // sending keeps the marks
+}
+
+// Before the first packet, each damaged HP48 file is named with a question;
+// N (or Enter, the default) leaves it out, O sends it, the others go.
+TEST_F(CommandTest, DamagedObjectsAreAskedAboutBeforeTheBatch) {
+  std::string lib = ReadHostFile(std::string(VORLANE_SOURCE_DIR) + "/tests/fixtures/hp48/UTIL/tea48.lib");
+  lib[400] ^= 0x10;
+  dir.Write("A/BAD1.LIB", lib);
+  dir.Write("A/GOOD.HP", ReadHostFile(std::string(VORLANE_SOURCE_DIR) + "/tests/fixtures/hp48/MATH/Math.obj"));
+  dir.Write("A/BAD2.LIB", lib.substr(0, 700));
+  dir.Write("A/NOTE.TXT", "not an HP48 file");
+  MarkedFiles[0] = {"T:\\A", "BAD1.LIB"};
+  MarkedFiles[1] = {"T:\\A", "GOOD.HP"};
+  MarkedFiles[2] = {"T:\\A", "BAD2.LIB"};
+  MarkedFiles[3] = {"T:\\A", "NOTE.TXT"};
+  MarkedCount = 4;
+  UseSettings("COM1~", "9600~", "Y~mod", false);
+  LrzszPeer rb(pair->B, rcv, {"rb", "-y", "-u"}, 40);
+  hc->Keys("x Enter O");  // x is no answer
+  KeyWatchdog dog(30000);
+  EXPECT_TRUE(SendMarkedFiles());
+  EXPECT_EQ(rb.Wait(10000), 0) << rb.Log();
+  EXPECT_FALSE(dog.Fired());
+  EXPECT_EQ(hc->KeysLeft(), 0u);
+  EXPECT_FALSE(dir.Exists("rcv/BAD1.LIB"));
+  EXPECT_EQ(dir.Read("rcv/GOOD.HP"), dir.Read("A/GOOD.HP"));
+  EXPECT_EQ(dir.Read("rcv/BAD2.LIB"), dir.Read("A/BAD2.LIB"));
+  EXPECT_EQ(dir.Read("rcv/NOTE.TXT"), "not an HP48 file");
 }
 
 TEST_F(CommandTest, XmodemFileWaitsForAKeyAfterItsSuccess) {

@@ -1,0 +1,86 @@
+#include "transfer/object_check.h"
+
+#include <vector>
+
+#include "base/cp437.h"
+#include "console/console.h"
+#include "dos/dos.h"
+#include "screen/window.h"
+
+namespace {
+
+// An object is at most 2^20 nibbles; what lies beyond is only counted.
+constexpr uint32_t kReadLimit = 1u << 20;
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  std::string f = folder;
+  if (f.size() == 2 && f[1] == ':') f += "\\";  // "C:" is the root of C
+  if (f.back() != '\\') f += "\\";
+  return f + dos::NormalizeDosName(name);
+}
+
+// O or N; Enter (and Escape) take the default N.
+bool AskSendAnyway() {
+  for (;;) {
+    uint8_t key = console::ReadKey();
+    if (key == 0) {
+      console::ReadKey();
+      continue;
+    }
+    if (key == 'o' || key == 'O') return true;
+    if (key == 'n' || key == 'N' || key == 13 || key == 27) return false;
+  }
+}
+
+bool AskAbout(const std::string& name, const hp48::ObjectReport& r) {
+  console::SetAttr(0x4E);
+  console::WriteLn();
+  console::WriteLn(base::Cp(" Fichier endommagé : ") + name);
+  console::SetAttr(0x2E);
+  console::ClrEol();
+  console::WriteLn(base::Cp(" " + hp48::DamageText(r)));
+  console::Write(base::Cp(" L'envoyer quand même (O/N) ? N"));
+  console::GotoXY(console::WhereX() - 1, console::WhereY());
+  bool yes = AskSendAnyway();
+  console::WriteLn(yes ? "O" : "N");
+  return yes;
+}
+
+}  // namespace
+
+hp48::ObjectReport ExamineDosFile(const std::string& dosPath, bool& found) {
+  found = false;
+  dos::File f;
+  if (dos::Open(f, dosPath, dos::Mode::Read) != dos::Ok) return hp48::Examine(nullptr, 0);
+  uint32_t size = 0;
+  if (dos::FileSize(f, size) != dos::Ok) return hp48::Examine(nullptr, 0);
+  std::vector<uint8_t> bytes(size < kReadLimit ? size : kReadLimit);
+  uint32_t done = 0;
+  if (!bytes.empty() && (dos::Read(f, bytes.data(), static_cast<uint32_t>(bytes.size()), done) != dos::Ok ||
+                         done != bytes.size()))
+    return hp48::Examine(nullptr, 0);
+  found = true;
+  hp48::ObjectReport r = hp48::Examine(bytes.data(), bytes.size());
+  if (r.Fault == hp48::Damage::TrailingBytes && r.Kind == hp48::FileKind::Binary)
+    r.FaultCount += size - bytes.size();
+  return r;
+}
+
+bool CheckBeforeSend(const std::string& dosPath, const std::string& shownName, bool& asked) {
+  bool found = false;
+  hp48::ObjectReport r = ExamineDosFile(dosPath, found);
+  if (!found || r.Kind != hp48::FileKind::Binary || !r.Damaged()) return true;
+  asked = true;
+  return AskAbout(shownName, r);
+}
+
+void CheckMarkedFiles(bool (&send)[kMaxMarkedFiles]) {
+  bool asked = false;
+  for (int n = 0; n < kMaxMarkedFiles; ++n) {
+    send[n] = true;
+    if (n < MarkedCount)
+      send[n] = CheckBeforeSend(InFolder(MarkedFiles[n].Folder, MarkedFiles[n].FileName), MarkedFiles[n].FileName, asked);
+  }
+  if (asked) console::ClrScr();
+}
