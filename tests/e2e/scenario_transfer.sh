@@ -189,6 +189,11 @@ scenario_transfer() {
   wait_attr 3 2 74
   rung=$(bells)
   press PgUp
+  # SUMR.OBJ carries 2.5 bytes its object does not account for: asked
+  # about before the batch, and sent on O.
+  wait_for "Fichier endommagé : SUMR.OBJ"
+  wait_for "L'envoyer quand même (O/N) ? N"
+  press o
   wait_for " Fichier RISK.OBJ"
   wait_for "Paquets : (1x1Ko) + (1x128o)"
   e2e_peer "$WORK/rb" "$WORK/rb.log" 90 rb -y -u
