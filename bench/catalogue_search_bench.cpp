@@ -58,7 +58,7 @@ void BM_ReadOnce(benchmark::State& state) {
   OpenBible bible;
   if (!OpenCatalogue(bible) || bible.Count != n) return state.SkipWithError("catalogue not opened");
   for (auto _ : state) {
-    for (uint16_t j = 1; j <= bible.Count && j != 0; ++j) ReadBibleRecord(bible.F, j);
+    for (uint32_t j = 1; j <= bible.Count; ++j) ReadBibleRecord(bible.F, j);
     benchmark::DoNotOptimize(CurrentRecord);
   }
   dos::Close(bible.F);

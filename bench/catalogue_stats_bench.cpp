@@ -128,7 +128,7 @@ void BM_ReadRecordsFloor(benchmark::State& state) {
   for (auto _ : state) {
     OpenBible bible;
     OpenCatalogue(bible);
-    for (uint32_t j = 1; j <= bible.Count; ++j) ReadBibleRecord(bible.F, static_cast<uint16_t>(j));
+    for (uint32_t j = 1; j <= bible.Count; ++j) ReadBibleRecord(bible.F, j);
     benchmark::DoNotOptimize(&CurrentRecord);
     dos::Close(bible.F);
   }

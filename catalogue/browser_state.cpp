@@ -1,11 +1,14 @@
 #include "catalogue/browser_state.h"
 
 #include "screen/command_key.h"
+#include "screen/text.h"
 
-uint16_t RecordCount = 0;
-uint16_t CurrentNumber = 0;
+uint32_t RecordCount = 0;
+uint32_t CurrentNumber = 0;
 uint8_t CompactLayout = 0;
-std::vector<uint16_t> HitList;
+std::vector<uint32_t> HitList;
+
+std::string CounterDigits(uint32_t n) { return ZeroPad(static_cast<int16_t>(n % 10000), 4); }
 
 void ResetBrowserState() {
   RecordCount = 0;

@@ -50,4 +50,4 @@ extern SearchCriteriaRecord SearchCriteria;
 // Fills HitList with the records 1..count of the catalogue that match
 // SearchCriteria (3999 at most, with a tone at the limit), showing the
 // counter on the form as it goes.
-void FindMatchingRecords(OpenBible& bible, uint16_t count);
+void FindMatchingRecords(OpenBible& bible, uint32_t count);

@@ -24,8 +24,8 @@ bool DeleteShownRecord(OpenBible& bible) {
   ClearBarRows();
   DrawConfirmButtons(base::Cp(" ◄─┘ Supprimer "));
   if (WaitEnterOrEscape() != command::Enter) return true;
-  const uint16_t shown = CurrentNumber;
-  switch (RebuildCatalogue(bible, [shown](uint16_t n) { return n != shown; })) {
+  const uint32_t shown = CurrentNumber;
+  switch (RebuildCatalogue(bible, [shown](uint32_t n) { return n != shown; })) {
     case RebuildResult::CreateFailed: return false;  // code 0 shown by the rebuild
     case RebuildResult::DiskFull: ShowError(ErrorCode::DiskFull); return false;
     case RebuildResult::ReopenFailed: return false;

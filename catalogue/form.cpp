@@ -30,7 +30,7 @@ std::string DateText(uint32_t packed) {
 }
 
 std::string Counter() {
-  return ZeroPad(static_cast<int16_t>(CurrentNumber), 4) + "/" + ZeroPad(static_cast<int16_t>(RecordCount), 4);
+  return CounterDigits(CurrentNumber) + "/" + CounterDigits(RecordCount);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ uint8_t ChooseWhatToList() {
   }
 }
 
-void Progress(uint16_t k) {
+void Progress(uint32_t k) {
   WriteAt(14, FormRow(14), base::Cp(" fichier n°") + ZeroPad(static_cast<int16_t>(k % 10000), 4) + " = ",
           kTextAttr);
 }
@@ -49,15 +49,15 @@ void WriteListing(OpenBible& bible) {
   }
   const bool all = key == command::Enter;
   // The hits are a copy: nothing here may change the search result.
-  const std::vector<uint16_t> hits = all ? std::vector<uint16_t>() : HitList;
-  const uint16_t n = all ? RecordCount : static_cast<uint16_t>(hits.size());
-  for (uint32_t k = 1; k <= n; ++k) {
-    Progress(static_cast<uint16_t>(k));
-    ReadBibleRecord(bible.F, all ? static_cast<uint16_t>(k) : hits[k - 1]);
+  const std::vector<uint32_t> hits = all ? std::vector<uint32_t>() : HitList;
+  const uint32_t n = all ? RecordCount : static_cast<uint32_t>(hits.size());
+  for (uint64_t k = 1; k <= n; ++k) {
+    Progress(static_cast<uint32_t>(k));
+    ReadBibleRecord(bible.F, all ? static_cast<uint32_t>(k) : hits[k - 1]);
     const ListingFields fields = ListingFieldsOf(CurrentRecord);
     PadChar = ' ';
     WriteAt(32, FormRow(14), PadRight(fields.Name, 12), kTextAttr);
-    if (int err = dos::WriteText(listing, ListingText(fields, static_cast<uint16_t>(k))); err != dos::Ok)
+    if (int err = dos::WriteText(listing, ListingText(fields, static_cast<uint32_t>(k))); err != dos::Ok)
       base::Fatal(err, "writing HP_LISTE.PRN");
   }
   PadChar = 0;

@@ -66,7 +66,7 @@ ListingFields ListingFieldsOf(const BibleRecord& record) {
   return f;
 }
 
-std::string ListingText(const ListingFields& f, uint16_t k) {
+std::string ListingText(const ListingFields& f, uint32_t k) {
   // A comment that begins with a blank counts as no comment at all.
   if (!SliceStartsText(f.Comment, 1)) return RecordLine(f, false);
   std::string text = base::Cp("──") + ZeroPad(static_cast<int16_t>(k % 10000), 4) + std::string(74, '\xC4') + kLineEnd;

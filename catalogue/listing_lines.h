@@ -16,4 +16,4 @@ struct ListingFields {
 ListingFields ListingFieldsOf(const BibleRecord& record);
 
 // Every line of the record at listing number k, each ended by CR LF.
-std::string ListingText(const ListingFields& fields, uint16_t k);
+std::string ListingText(const ListingFields& fields, uint32_t k);

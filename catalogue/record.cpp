@@ -1,6 +1,7 @@
 #include "catalogue/record.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/exit.h"
 #include "screen/error_panel.h"
@@ -15,16 +16,17 @@ std::string BibleRebuildPath() { return AppSettings.StartFolder + "\\RU_Zedov.$$
 
 namespace {
 
-uint16_t FailingRead = 0;  // see SetBibleReadFault
+constexpr uint32_t kPassBlock = 256;  // records read at once by a pass, about 61 KB
 
-uint16_t RecordCountOf(dos::File& file) {
+uint32_t FailingRead = 0;  // see SetBibleReadFault
+
+uint32_t RecordCountOf(dos::File& file) {
   uint32_t records = 0;
   if (int err = dos::FileSize(file, records); err != dos::Ok) base::Fatal(err, "size of RU_Zedov");
-  // Record numbers are 16-bit: a larger file shows its first 65535 records.
-  return static_cast<uint16_t>(std::min<uint32_t>(records, 0xFFFF));
+  return records;
 }
 
-void SeekRecord(dos::File& file, uint16_t n) {
+void SeekRecord(dos::File& file, uint32_t n) {
   uint32_t index = n == 0 ? 0 : n - 1u;
   if (int err = dos::Seek(file, index); err != dos::Ok) base::Fatal(err, "positioning in RU_Zedov");
 }
@@ -71,16 +73,21 @@ RebuildResult WriteAndReplace(OpenBible& bible, Next next) {
 
 }  // namespace
 
-void SetBibleReadFault(uint16_t n) { FailingRead = n; }
+void SetBibleReadFault(uint32_t n) { FailingRead = n; }
 
 bool OpenCatalogue(OpenBible& bible) {
   bible.Count = 0;
-  if (dos::Open(bible.F, BiblePath(), dos::Mode::ReadWrite, kBibleRecordSize) != dos::Ok) return false;
+  bible.ReadOnly = false;
+  if (dos::Open(bible.F, BiblePath(), dos::Mode::ReadWrite, kBibleRecordSize) != dos::Ok) {
+    if (dos::Open(bible.F, BiblePath(), dos::Mode::Read, kBibleRecordSize) != dos::Ok) return false;
+    bible.ReadOnly = true;
+  }
+  dos::SetReadBuffer(bible.F, kBibleReadBuffer);
   bible.Count = RecordCountOf(bible.F);
   return true;
 }
 
-void ReadBibleRecord(dos::File& file, uint16_t n) {
+void ReadBibleRecord(dos::File& file, uint32_t n) {
   SeekRecord(file, n);
   uint32_t done = 0;
   int err = dos::Read(file, &CurrentRecord, 1, done);
@@ -88,25 +95,52 @@ void ReadBibleRecord(dos::File& file, uint16_t n) {
   if (err != dos::Ok || done != 1) ShowError(ErrorCode::NoAccess);
 }
 
-bool WriteBibleRecord(dos::File& file, uint16_t n) {
+bool WriteBibleRecord(dos::File& file, uint32_t n) {
   SeekRecord(file, n);
   const BibleRecord copy = CurrentRecord;
   return WriteOne(file, copy);
 }
 
-bool AppendBibleRecord(dos::File& file, uint16_t count) {
+bool AppendBibleRecord(dos::File& file, uint32_t count) {
   if (int err = dos::Seek(file, count); err != dos::Ok) base::Fatal(err, "positioning in RU_Zedov");
   const BibleRecord copy = CurrentRecord;
   return WriteOne(file, copy);
 }
 
-RebuildResult RebuildCatalogue(OpenBible& bible, const std::function<bool(uint16_t)>& keep) {
-  const uint16_t count = bible.Count;
-  uint32_t n = 0;
+void VisitRecords(OpenBible& bible, uint32_t from, uint32_t to,
+                  const std::function<bool(const BibleRecord&, uint32_t)>& visit) {
+  if (from == 0) from = 1;
+  std::unique_ptr<BibleRecord[]> block(new BibleRecord[kPassBlock]);
+  uint64_t j = from;
+  bool whole = true;
+  while (whole && j <= to) {
+    const auto want = static_cast<uint32_t>(std::min<uint64_t>(kPassBlock, to - j + 1));
+    uint32_t done = 0;
+    SeekRecord(bible.F, static_cast<uint32_t>(j));
+    if (dos::Read(bible.F, block.get(), want, done) != dos::Ok) done = 0;
+    // The record a test marks as unreadable, and those after it, go the slow way.
+    if (FailingRead >= j && FailingRead < j + done) done = static_cast<uint32_t>(FailingRead - j);
+    whole = done == want;
+    for (uint32_t i = 0; i < done; ++i, ++j) {
+      if (visit(block[i], static_cast<uint32_t>(j))) continue;
+      CurrentRecord = block[i];
+      return;
+    }
+    if (done > 0) CurrentRecord = block[done - 1];
+  }
+  for (; j <= to; ++j) {
+    ReadBibleRecord(bible.F, static_cast<uint32_t>(j));
+    if (!visit(CurrentRecord, static_cast<uint32_t>(j))) return;
+  }
+}
+
+RebuildResult RebuildCatalogue(OpenBible& bible, const std::function<bool(uint32_t)>& keep) {
+  const uint32_t count = bible.Count;
+  uint64_t n = 0;
   return WriteAndReplace(bible, [&]() -> const BibleRecord* {
     while (++n <= count) {
-      if (!keep(static_cast<uint16_t>(n))) continue;
-      ReadBibleRecord(bible.F, static_cast<uint16_t>(n));
+      if (!keep(static_cast<uint32_t>(n))) continue;
+      ReadBibleRecord(bible.F, static_cast<uint32_t>(n));
       return &CurrentRecord;
     }
     return nullptr;

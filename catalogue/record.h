@@ -25,6 +25,10 @@ struct BibleRecord {
 static_assert(sizeof(BibleRecord) == 244, "a catalogue record is 244 bytes");
 
 constexpr uint32_t kBibleRecordSize = 244;
+// The open catalogue reads 256 records (about 61 KB) at a time: a pass over
+// the file, or moves to the next or previous record, cost a system call per
+// 256 records.
+constexpr uint32_t kBibleReadBuffer = 256 * kBibleRecordSize;
 
 // The one record in memory shared by every catalogue command.
 extern BibleRecord CurrentRecord;
@@ -47,22 +51,36 @@ void SetFieldText(uint8_t (&field)[N], const std::string& text) {
   std::memcpy(field + 1, text.data(), len);
 }
 
-// An open catalogue: RU_Zedov opened for reading and writing with 244-byte
-// records, and its number of records (whole records only).
+// An open catalogue: RU_Zedov opened with 244-byte records, and its number
+// of records (whole records only). Record numbers and counts are 32-bit
+// everywhere: only the screen shows the last digits of a large one.
 struct OpenBible {
   dos::File F;
-  uint16_t Count = 0;
+  uint32_t Count = 0;
+  bool ReadOnly = false;  // opened for reading only: nothing may be written
 };
-// Opens RU_Zedov in StartFolder; false when it cannot be opened.
+// Opens RU_Zedov in StartFolder for reading and writing, or, when it cannot
+// be written, for reading only (ReadOnly set); false when it cannot be
+// opened at all.
 bool OpenCatalogue(OpenBible& bible);
 
 // Reads record n (1-based) into CurrentRecord. A positioning failure is
 // fatal; a failed read shows code 12 and returns normally.
-void ReadBibleRecord(dos::File& file, uint16_t n);
+void ReadBibleRecord(dos::File& file, uint32_t n);
 // Writes CurrentRecord as record n; false when it was not written whole.
-bool WriteBibleRecord(dos::File& file, uint16_t n);
+bool WriteBibleRecord(dos::File& file, uint32_t n);
 // Appends CurrentRecord after the last record; false when not written whole.
-bool AppendBibleRecord(dos::File& file, uint16_t count);
+bool AppendBibleRecord(dos::File& file, uint32_t count);
+
+// A pass over records from..to (1-based) in file order, the way a report or
+// a search reads the catalogue: each record is handed to visit(record, n),
+// and the pass stops when visit returns false. Records come in blocks read
+// in one call each; from a failed read on, they are read one by one with
+// ReadBibleRecord, so that each failure shows code 12 as it happens and
+// the record handed out is then what CurrentRecord holds. CurrentRecord is
+// left holding the last record handed out.
+void VisitRecords(OpenBible& bible, uint32_t from, uint32_t to,
+                  const std::function<bool(const BibleRecord&, uint32_t)>& visit);
 
 // How a rebuild ended, for the caller's message:
 // - Done: bible is the new catalogue, Count its records.
@@ -81,13 +99,13 @@ enum class RebuildResult { Done, CreateFailed, DiskFull, RenameFailed, ReopenFai
 // keep is called once per record, in order (a deletion may draw progress
 // from it); kept records pass through CurrentRecord. Reopens bible on the
 // result.
-RebuildResult RebuildCatalogue(OpenBible& bible, const std::function<bool(uint16_t)>& keep);
+RebuildResult RebuildCatalogue(OpenBible& bible, const std::function<bool(uint32_t)>& keep);
 // The same atomic replacement with records given in memory (the sort).
 RebuildResult ReplaceCatalogue(OpenBible& bible, const std::vector<BibleRecord>& records);
 
 // Tests: every read of record n through ReadBibleRecord fails as a damaged
 // disk would; 0 turns it off.
-void SetBibleReadFault(uint16_t n);
+void SetBibleReadFault(uint32_t n);
 
 // The catalogue's DOS paths in StartFolder.
 std::string BiblePath();         // StartFolder + "\RU_Zedov"

@@ -10,8 +10,9 @@
 #include "screen/error_panel.h"
 #include "screen/text.h"
 
-uint16_t ScanCount = 0;
-uint32_t ScanBytes = 0;
+uint32_t ScanCount = 0;
+uint64_t ScanBytes = 0;
+bool ScanFailed = false;
 dos::File ScanList;
 
 namespace {
@@ -30,7 +31,9 @@ bool FirstVisit(const std::string& path) {
   return Walked.insert(id).second;
 }
 
-void AppendEntry(const std::string& path, const dos::SearchRec& rec, const HpHeader& header) {
+// False when the entry could not be written: code 11 is shown, once, and
+// the walk stops.
+bool AppendEntry(const std::string& path, const dos::SearchRec& rec, const HpHeader& header) {
   ScanEntry entry;
   std::memset(&entry, 0, sizeof entry);
   SetFieldText(entry.Path, path);
@@ -40,15 +43,18 @@ void AppendEntry(const std::string& path, const dos::SearchRec& rec, const HpHea
   entry.IsLibrary = header.IsLibrary;
   SetFieldText(entry.Kind, header.Kind == HpKind::Ascii ? "ASC" : "BIN");
   uint32_t done = 0;
-  if (dos::Write(ScanList, &entry, 1, done) != dos::Ok || done != 1) ShowError(ErrorCode::DiskFull);
+  if (dos::Write(ScanList, &entry, 1, done) == dos::Ok && done == 1) return true;
+  ScanFailed = true;
+  ShowError(ErrorCode::DiskFull);
+  return false;
 }
 
 // The folder's own files and the names of its subfolders, in search order.
 void WalkEntries(const std::string& path, int depth, ScanCounters& counters,
-                 std::vector<std::string>& subfolders, uint16_t& count, uint32_t& bytes) {
+                 std::vector<std::string>& subfolders, uint32_t& count, uint64_t& bytes) {
   dos::SearchRec rec;
   int err = dos::FindFirst(JoinPath(path, "*.*"), dos::Directory, rec);
-  while (err == dos::Ok) {
+  while (err == dos::Ok && !ScanFailed) {
     if (rec.Attr & dos::Directory) {
       if (!rec.Name.empty() && rec.Name[0] != '.') {
         subfolders.push_back(rec.Name);
@@ -56,10 +62,9 @@ void WalkEntries(const std::string& path, int depth, ScanCounters& counters,
       }
     } else {
       HpHeader header = ExamineFile(JoinPath(path, rec.Name));
-      if (header.Kind != HpKind::None) {
+      if (header.Kind != HpKind::None && AppendEntry(path, rec, header)) {
         ++count;
         bytes += static_cast<uint32_t>(rec.Size);
-        AppendEntry(path, rec, header);
       }
     }
     err = dos::FindNext(rec);
@@ -72,6 +77,7 @@ void WalkEntries(const std::string& path, int depth, ScanCounters& counters,
 void ResetScan() {
   ScanCount = 0;
   ScanBytes = 0;
+  ScanFailed = false;
   dos::Close(ScanList);
   Walked.clear();
 }
@@ -127,8 +133,8 @@ std::string TreePrefix(int depth, const ScanCounters& counters) {
   return out;
 }
 
-void WriteTreeLine(const std::string& path, int depth, const ScanCounters& counters, uint16_t count,
-                   uint32_t bytes) {
+void WriteTreeLine(const std::string& path, int depth, const ScanCounters& counters, uint32_t count,
+                   uint64_t bytes) {
   console::Write(TreePrefix(depth, counters));
   console::Write(FileNameOfPath(path));
   console::GotoXY(24, console::WhereY());
@@ -137,9 +143,10 @@ void WriteTreeLine(const std::string& path, int depth, const ScanCounters& count
 }
 
 void ScanFolder(const std::string& path, int depth, ScanCounters counters) {
+  if (ScanFailed) return;
   std::vector<std::string> subfolders;
-  uint16_t count = 0;
-  uint32_t bytes = 0;
+  uint32_t count = 0;
+  uint64_t bytes = 0;
   // Deeper folders, paths the scan list cannot hold and folders seen before
   // are shown but not walked.
   bool walk = depth < kScanDepths && path.size() <= kScanPathMax && FirstVisit(path);
@@ -147,8 +154,9 @@ void ScanFolder(const std::string& path, int depth, ScanCounters counters) {
     counters[depth] = 0;
     WalkEntries(path, depth, counters, subfolders, count, bytes);
   }
-  ScanCount = static_cast<uint16_t>(ScanCount + count);
+  ScanCount += count;
   ScanBytes += bytes;
+  if (ScanFailed) return;
   WriteTreeLine(path, depth, counters, count, bytes);
   for (const std::string& name : subfolders) {
     ScanFolder(JoinPath(path, name), depth + 1, counters);

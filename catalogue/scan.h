@@ -26,9 +26,13 @@ constexpr uint32_t kScanEntrySize = 82;
 constexpr size_t kScanPathMax = 55;   // longest folder path a walk follows
 constexpr int kScanDepths = 16;       // depths 0 to 15 are walked
 
-// Totals of one walk (the update sets them to 0 before it).
-extern uint16_t ScanCount;  // HP48 files found
-extern uint32_t ScanBytes;  // sum of their sizes
+// Totals of one walk (the update sets them to 0 before it), wide enough
+// that no tree makes them wrap.
+extern uint32_t ScanCount;  // HP48 files found
+extern uint64_t ScanBytes;  // sum of their sizes
+// Set when an entry could not be written to the scan list (a full disk):
+// code 11 has been shown once and the walk has stopped there.
+extern bool ScanFailed;
 // The scan list the walk appends to; the update creates, closes and erases it.
 extern dos::File ScanList;
 // Totals 0, scan list closed, no folder seen yet (the update and tests).
@@ -50,14 +54,15 @@ HpHeader RecognizeHeader(const uint8_t* bytes, uint32_t count);
 HpHeader ExamineFile(const std::string& dosPath);
 
 // Subfolders still to be walked at each depth of the branch leading to a folder.
-using ScanCounters = std::array<uint16_t, kScanDepths>;
+using ScanCounters = std::array<uint32_t, kScanDepths>;
 
 // Walks path (at depth below the start) and its subfolders: appends an entry
 // per HP48 file to ScanList, adds to the totals, and writes one tree line
 // per folder at the cursor of the current window. A folder is walked once
 // per walk even when links lead to it again; one at depth 16 or more, or
 // whose path is longer than 55 characters, gets its line with counts 0 and
-// is not walked.
+// is not walked. After a failed write to the scan list (ScanFailed) nothing
+// more is examined, written or drawn.
 void ScanFolder(const std::string& path, int depth, ScanCounters counters);
 
 // The tree drawing in front of a folder's name ("│  ", "   ", "├──", "└──"
@@ -65,8 +70,8 @@ void ScanFolder(const std::string& path, int depth, ScanCounters counters);
 std::string TreePrefix(int depth, const ScanCounters& counters);
 // One tree line: prefix, the folder's own name, then from column 24 the
 // count in 4 and the Ko in 8 characters, " Ko", line break.
-void WriteTreeLine(const std::string& path, int depth, const ScanCounters& counters, uint16_t count,
-                   uint32_t bytes);
+void WriteTreeLine(const std::string& path, int depth, const ScanCounters& counters, uint32_t count,
+                   uint64_t bytes);
 
 // A path joined with a name by one backslash (a root such as "C:\" already
 // ends with one).

@@ -20,10 +20,12 @@ constexpr size_t kHitLimit = 3999;
 // How the result browser ended.
 enum class ResultEnd { Escape, BrowserEnds };
 
+// The field is looked into where it is stored: a search reads every record.
 template <size_t N>
 bool Occurs(const std::string& criterion, const uint8_t (&field)[N]) {
   if (criterion.empty()) return true;  // not used
-  return FieldText(field).find(criterion) != std::string::npos;
+  const std::string_view text(reinterpret_cast<const char*>(field + 1), field[0] < N - 1 ? field[0] : N - 1);
+  return text.find(criterion) != std::string_view::npos;
 }
 
 // A record matches when every used criterion occurs in its field; with no
@@ -44,17 +46,17 @@ void DrawResultKeys() {
 // S in the result browser. Escape cancels; Enter rebuilds the catalogue
 // without the hits. Either way the result browser ends; after a deletion
 // the whole browser ends too.
-ResultEnd DeleteHits(OpenBible& bible, uint16_t savedCount) {
+ResultEnd DeleteHits(OpenBible& bible, uint32_t savedCount) {
   ClearBarRows();
   DrawConfirmButtons(base::Cp(" ◄─┘ Supprimer "));
   if (WaitEnterOrEscape() != command::Enter) return ResultEnd::Escape;
   std::vector<bool> drop(static_cast<size_t>(savedCount) + 1, false);
-  for (uint16_t n : HitList)
+  for (uint32_t n : HitList)
     if (n <= savedCount) drop[n] = true;
-  auto keep = [&](uint16_t n) {
+  auto keep = [&](uint32_t n) {
     if (n > savedCount || !drop[n]) return true;
     ClearBarRows();
-    WriteAt(7, FormRow(13), base::Cp(" Effacement du fichier n°") + NumberText(n), 0x4F);
+    WriteAt(7, FormRow(13), base::Cp(" Effacement du fichier n°") + NumberText(static_cast<int32_t>(n)), 0x4F);
     return false;
   };
   switch (RebuildCatalogue(bible, keep)) {
@@ -74,7 +76,7 @@ ResultEnd DeleteHits(OpenBible& bible, uint16_t savedCount) {
 }
 
 ResultEnd BrowseResult(OpenBible& bible) {
-  const uint16_t savedCount = RecordCount;
+  const uint32_t savedCount = RecordCount;
   RecordCount = HitCount();
   CurrentNumber = 1;
   uint8_t key = 0;
@@ -128,18 +130,20 @@ bool FillSearchForm() {
 
 }  // namespace
 
-void FindMatchingRecords(OpenBible& bible, uint16_t count) {
+void FindMatchingRecords(OpenBible& bible, uint32_t count) {
   HitList.clear();
-  for (uint16_t j = 1; j <= count && j != 0; ++j) {
-    WriteAt(41, FormRow(6),
-            ZeroPad(static_cast<int16_t>(j), 4) + "/" + ZeroPad(static_cast<int16_t>(count), 4), 0x4E);
-    ReadBibleRecord(bible.F, j);
-    if (Matches(SearchCriteria, CurrentRecord)) HitList.push_back(j);
-    if (HitList.size() >= kHitLimit) {
-      console::Beep(3000, 2);
-      break;
-    }
-  }
+  std::string counter = "0000/" + CounterDigits(count);
+  const uint8_t row = FormRow(6);
+  VisitRecords(bible, 1, count, [&](const BibleRecord& record, uint32_t j) {
+    // The counter's digits are counted up in place: the form shows the
+    // record being looked at, and drawing it must cost little next to it.
+    for (size_t i = 4; i-- > 0 && ++counter[i] > '9';) counter[i] = '0';
+    WriteAt(41, row, counter, 0x4E);
+    if (Matches(SearchCriteria, record)) HitList.push_back(j);
+    if (HitList.size() < kHitLimit) return true;
+    console::Beep(3000, 2);
+    return false;
+  });
 }
 
 bool SearchCatalogue(OpenBible& bible) {

@@ -11,7 +11,7 @@
 
 uint8_t SortOrder[kSortFields] = {};
 bool SortRunning = false;
-uint16_t RecordsPerCell = 1;
+uint32_t RecordsPerCell = 1;
 SortTableRecord SortTable;
 
 namespace {

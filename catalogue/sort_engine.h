@@ -18,7 +18,7 @@ extern uint8_t SortOrder[kSortFields];
 // Set when a sort starts; cleared by Escape during the sort.
 extern bool SortRunning;
 // Records per cell of the progress map (at least 1).
-extern uint16_t RecordsPerCell;
+extern uint32_t RecordsPerCell;
 
 // The records being sorted. Keys are built once from the records as read;
 // the sort moves only the positions: At[p] is the index (into Records and
@@ -55,7 +55,7 @@ void ResetSortKeyboard();
 // 33 on 50 lines.
 uint32_t MapCellCount(int screenLines);
 // RecordCount / cells, rounded up, at least 1.
-uint16_t ComputeRecordsPerCell(uint32_t recordCount, int screenLines);
+uint32_t ComputeRecordsPerCell(uint32_t recordCount, int screenLines);
 // Moves the cursor to the map cell of record n.
 void GotoMapCell(uint32_t n);
 // Every record's cell in its starting shade (B0h + n mod 3).

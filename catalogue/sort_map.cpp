@@ -12,10 +12,10 @@ uint32_t MapCellCount(int screenLines) {
   return 48 * 33;
 }
 
-uint16_t ComputeRecordsPerCell(uint32_t recordCount, int screenLines) {
+uint32_t ComputeRecordsPerCell(uint32_t recordCount, int screenLines) {
   double perCell = static_cast<double>(recordCount) / MapCellCount(screenLines) + 0.99999999;
   auto n = static_cast<uint32_t>(perCell);
-  return static_cast<uint16_t>(n < 1 ? 1 : n);
+  return static_cast<uint32_t>(n < 1 ? 1 : n);
 }
 
 void GotoMapCell(uint32_t n) {

@@ -25,41 +25,22 @@ void PutAll(dos::TextFile& report, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) Put(report, line);
 }
 
-// Every record is tallied as it is read. The records come in blocks that
-// stay in the processor's cache while they are counted; from a failed read
-// on, they are read one by one so that each failure is shown as it happens.
+// Every record is tallied as it is read, in one pass over the catalogue.
 // The records of the libraries are kept for their lines.
 struct TalliedCatalogue {
   StatisticsTally Tally;
   std::vector<BibleRecord> LibraryRecords;  // one per entry of Tally.Libraries
 };
 
-constexpr uint32_t kBlock = 256;  // records per read, about 60 KB
-
-void Count(TalliedCatalogue& out, const BibleRecord& record, uint16_t j, uint32_t cluster) {
-  const size_t libraries = out.Tally.Libraries.size();
-  TallyRecord(out.Tally, record, j, cluster);
-  if (out.Tally.Libraries.size() != libraries) out.LibraryRecords.push_back(record);
-}
-
 TalliedCatalogue TallyCatalogue(OpenBible& bible) {
   TalliedCatalogue out;
   const uint32_t cluster = dos::ClusterSize(0);
-  std::unique_ptr<BibleRecord[]> block(new BibleRecord[kBlock]);
-  uint32_t j = 1;
-  bool whole = bible.Count == 0 || dos::Seek(bible.F, 0) == dos::Ok;
-  while (whole && j <= bible.Count) {
-    const uint32_t want = std::min<uint32_t>(kBlock, bible.Count - j + 1);
-    uint32_t done = 0;
-    if (dos::Read(bible.F, block.get(), want, done) != dos::Ok) done = 0;
-    for (uint32_t i = 0; i < done; ++i, ++j) Count(out, block[i], static_cast<uint16_t>(j), cluster);
-    if (done > 0) CurrentRecord = block[done - 1];
-    whole = done == want;
-  }
-  for (; j <= bible.Count; ++j) {
-    ReadBibleRecord(bible.F, static_cast<uint16_t>(j));
-    Count(out, CurrentRecord, static_cast<uint16_t>(j), cluster);
-  }
+  VisitRecords(bible, 1, bible.Count, [&](const BibleRecord& record, uint32_t j) {
+    const size_t libraries = out.Tally.Libraries.size();
+    TallyRecord(out.Tally, record, j, cluster);
+    if (out.Tally.Libraries.size() != libraries) out.LibraryRecords.push_back(record);
+    return true;
+  });
   return out;
 }
 

@@ -16,8 +16,8 @@ int RatingColumn(const std::string& stored);
 
 struct CatalogueStat {
   std::string Name;  // as stored, padding included
-  uint16_t Files = 0;
-  uint16_t Ratings[kRatingColumns] = {};
+  uint32_t Files = 0;
+  uint32_t Ratings[kRatingColumns] = {};
   int64_t Size = 0;
 };
 
@@ -47,16 +47,18 @@ constexpr uint32_t kNoEntry = 0xFFFFFFFF;
 uint32_t FindOrAdd(ShortTextIndex& index, const ShortText& key, uint32_t next, bool& added);
 
 // Everything one report counts. Sizes are summed in 64 bits so that a
-// catalogue of more than 2 GB still adds up. The tables grow as needed.
+// catalogue of more than 2 GB still adds up, and counted in 32 bits, so that
+// no count of a catalogue of more than 65,535 records wraps. The tables grow
+// as needed.
 struct StatisticsTally {
-  uint16_t Records = 0;
+  uint32_t Records = 0;
   int64_t TotalSize = 0;
   int64_t DiskSize = 0;  // each file counted as at least one cluster
-  uint16_t Ratings[kRatingColumns] = {};
+  uint32_t Ratings[kRatingColumns] = {};
   std::vector<CatalogueStat> Catalogues;  // in order of first appearance
   std::vector<AuthorStat> Authors;        // in order of first appearance
-  std::vector<uint16_t> Libraries;        // record numbers of the "LIB" records
-  uint16_t Months[12] = {};
+  std::vector<uint32_t> Libraries;        // record numbers of the "LIB" records
+  uint32_t Months[12] = {};
   ShortTextIndex CatalogueIndex, AuthorIndex;
   // The records of one folder follow each other: the last catalogue found.
   ShortText LastCatalogue;
@@ -64,7 +66,7 @@ struct StatisticsTally {
 };
 
 // Counts record j into the tally.
-void TallyRecord(StatisticsTally& tally, const BibleRecord& record, uint16_t j, uint32_t clusterSize);
+void TallyRecord(StatisticsTally& tally, const BibleRecord& record, uint32_t j, uint32_t clusterSize);
 // Orders the authors by object count, largest first, with the exchanges of
 // the report's ranking (entries of equal counts are never exchanged with each
 // other directly, which fixes their order).
@@ -74,7 +76,7 @@ void RankAuthors(std::vector<AuthorStat>& authors);
 std::vector<std::string> ReportHeading();  // lines 1 to 8
 std::vector<std::string> CatalogueTable(const StatisticsTally& tally);  // from the column titles to the last rule
 std::vector<std::string> AuthorRanking(const std::vector<AuthorStat>& ranked);
-std::string LibraryLine(const BibleRecord& record, uint16_t j);
+std::string LibraryLine(const BibleRecord& record, uint32_t j);
 std::vector<std::string> LibraryFooter(const StatisticsTally& tally);
 std::vector<std::string> Calendar(const StatisticsTally& tally);  // the last line ends the report
 

@@ -52,7 +52,7 @@ std::string CatalogueLine(const CatalogueStat& c, int64_t totalSize) {
   PadChar = '.';
   std::string line = " . " + PadRight(name, 8) + "..";
   PadChar = 0;
-  for (uint16_t count : c.Ratings) line += count == 0 ? "...." : RightAligned(count, 3) + ".";
+  for (uint32_t count : c.Ratings) line += count == 0 ? "...." : RightAligned(count, 3) + ".";
   line += '.';
   line += RightAligned(c.Files, 4);
   line += ' ';
@@ -102,7 +102,7 @@ std::vector<std::string> AuthorRanking(const std::vector<AuthorStat>& ranked) {
   return lines;
 }
 
-std::string LibraryLine(const BibleRecord& r, uint16_t j) {
+std::string LibraryLine(const BibleRecord& r, uint32_t j) {
   PadChar = 0;
   std::string name = TrimRight(FieldText(r.Name)), catalogue = TrimRight(FieldText(r.Catalogue));
   std::string author = TrimRight(FieldText(r.Author)), state = TrimRight(FieldText(r.State));
@@ -125,7 +125,7 @@ std::vector<std::string> Calendar(const StatisticsTally& t) {
   std::vector<std::string> lines = {"  ****** CALENDRIER 19XX ******", "",
                                     "JAN FEV MAR AVR MAI JUI JUI AOU SEP OCT NOV DEC", std::string(47, '\xC4')};
   std::string counts, shares;
-  for (uint16_t m : t.Months) {
+  for (uint32_t m : t.Months) {
     counts += RightAligned(m, 3) + " ";
     shares += Percent(m, t.Records, 0, 2) + "% ";
   }

@@ -97,7 +97,7 @@ int RatingColumn(const std::string& stored) {
   return RatingColumnOf(field);
 }
 
-void TallyRecord(StatisticsTally& t, const BibleRecord& r, uint16_t j, uint32_t clusterSize) {
+void TallyRecord(StatisticsTally& t, const BibleRecord& r, uint32_t j, uint32_t clusterSize) {
   const int32_t size = r.Size;
   ++t.Records;
   t.TotalSize += size;

@@ -79,9 +79,17 @@ void ReadScanEntry(dos::File& list, ScanEntry& e) {
   if (err != dos::Ok || done != 1) base::Fatal(err != dos::Ok ? err : dos::ReadFault, "reading LISTE_HP.$$$");
 }
 
-void Append(dos::File& bible, uint16_t& count) {
-  if (!AppendBibleRecord(bible, count)) base::Fatal(dos::DiskFull, "appending to RU_Zedov");
-  ++count;
+// A record that does not go on the disk whole ends the program (a full
+// disk), but first the catalogue is cut back to its last whole record, so
+// that it never ends in a piece of one; the scan list goes with the exit.
+void Append(dos::File& bible, uint32_t& count) {
+  if (AppendBibleRecord(bible, count)) {
+    ++count;
+    return;
+  }
+  if (dos::Seek(bible, count) != dos::Ok || dos::Truncate(bible) != dos::Ok)
+    base::Fatal(dos::WriteFault, "cutting RU_Zedov back to its last record");
+  base::Fatal(dos::DiskFull, "appending to RU_Zedov");
 }
 
 // One update's view of the catalogue as it was before: its records, read
@@ -90,15 +98,15 @@ void Append(dos::File& bible, uint16_t& count) {
 struct OldCatalogue {
   std::vector<BibleRecord> Records;
   std::vector<bool> FoundOnDisk;  // index j - 1 for record j
-  std::unordered_map<std::string, std::deque<uint16_t>> Unmatched;
+  std::unordered_map<std::string, std::deque<uint32_t>> Unmatched;
 
-  void Load(dos::File& bible, uint16_t count) {
+  void Load(OpenBible& bible, uint32_t count) {
     Records.reserve(count);
-    for (uint32_t j = 1; j <= count; ++j) {
-      ReadBibleRecord(bible, static_cast<uint16_t>(j));
-      Records.push_back(CurrentRecord);
-      Unmatched[MatchKey(CurrentRecord)].push_back(static_cast<uint16_t>(j));
-    }
+    VisitRecords(bible, 1, count, [&](const BibleRecord& record, uint32_t j) {
+      Records.push_back(record);
+      Unmatched[MatchKey(record)].push_back(j);
+      return true;
+    });
     FoundOnDisk.assign(count, false);
   }
   // The first record in file order not matched yet with the entry's key:
@@ -112,7 +120,7 @@ struct OldCatalogue {
   }
 };
 
-void CreateCatalogue(dos::File& list, dos::File& bible, uint16_t& count) {
+void CreateCatalogue(dos::File& list, dos::File& bible, uint32_t& count) {
   for (uint32_t i = 1; i <= ScanCount; ++i) {
     ScanEntry e;
     ReadScanEntry(list, e);
@@ -123,7 +131,7 @@ void CreateCatalogue(dos::File& list, dos::File& bible, uint16_t& count) {
   }
 }
 
-void MergeCatalogue(dos::File& list, dos::File& bible, OldCatalogue& old, uint16_t& count) {
+void MergeCatalogue(dos::File& list, dos::File& bible, OldCatalogue& old, uint32_t& count) {
   const std::string total = std::to_string(ScanCount);
   for (uint32_t i = 1; i <= ScanCount; ++i) {
     ScanEntry e;
@@ -149,13 +157,14 @@ void ListMissing(const OldCatalogue& old) {
 
 // Steps after the user said yes: the catalogue brought up to date, the
 // missing files listed on request. False when the catalogue could not be
-// written at all (the scan list then stays on the disk).
+// written at all.
 bool BringUpToDate() {
   WriteLn();
   WriteLn("  -> MAJ de la Bible HP ...");
   dos::File list;
   if (int err = dos::Open(list, ScanListPath(), dos::Mode::Read, kScanEntrySize); err != dos::Ok)
     base::Fatal(err, "opening LISTE_HP.$$$");
+  dos::SetReadBuffer(list, 512 * kScanEntrySize);
 
   // Any file of that name is the catalogue: one that cannot be opened is
   // reported below, never replaced by a new one.
@@ -165,7 +174,7 @@ bool BringUpToDate() {
 
   OpenBible bible;
   OldCatalogue old;
-  uint16_t oldCount = 0;
+  uint32_t oldCount = 0;
   if (!exists) {
     WriteLn(base::Cp("  -> Création de la BIBLE."));
     if (dos::Create(bible.F, BiblePath(), kBibleRecordSize) != dos::Ok) {
@@ -175,13 +184,13 @@ bool BringUpToDate() {
     CreateCatalogue(list, bible.F, bible.Count);
   } else {
     // A catalogue that cannot be opened for writing is left as it is.
-    if (!OpenCatalogue(bible)) {
+    if (!OpenCatalogue(bible) || bible.ReadOnly) {
       ShowError(ErrorCode::WriteProtected);
       return false;
     }
     oldCount = bible.Count;
     WriteLn("  -> Nb de fichiers ds la Bible : " + std::to_string(oldCount));
-    old.Load(bible.F, oldCount);
+    old.Load(bible, oldCount);
     MergeCatalogue(list, bible.F, old, bible.Count);
   }
 
@@ -194,6 +203,14 @@ bool BringUpToDate() {
   dos::Close(list);
   if (dos::Erase(ScanListPath()) != dos::Ok) ShowError(ErrorCode::NoAccess);
   return true;
+}
+
+// The scan list never outlives the update: it is removed on each way out,
+// and by the exit of the program if that comes first.
+void DropScanList() {
+  dos::Close(ScanList);
+  if (int err = dos::Erase(ScanListPath()); err != dos::Ok && err != dos::FileNotFound)
+    base::Fatal(err, "erasing LISTE_HP.$$$");
 }
 
 }  // namespace
@@ -209,7 +226,14 @@ void UpdateBible() {
     ShowError(ErrorCode::WriteProtected);
     return;
   }
+  dos::EraseAtExit(ScanList);
   ScanFolder(AppSettings.CurrentFolder, 0, ScanCounters{});
+  if (ScanFailed) {
+    // A full disk: the scan stopped at its first lost entry, after one
+    // panel; the catalogue is not touched.
+    DropScanList();
+    return;
+  }
   WriteLn();
   dos::Close(ScanList);
   WriteLn(" Total des fichiers : " + RightJustified(ScanCount, 5) + " " + RightJustified(ScanBytes / 1024, 8) +
@@ -218,9 +242,12 @@ void UpdateBible() {
   WriteLn();
   uint8_t answer = Ask(base::Cp("  Mise à jour de la Bible HP ? (O/N)"), false, "\x1bNOno");
   if (answer != 'O' && answer != 'o') {
-    if (int err = dos::Erase(ScanListPath()); err != dos::Ok) base::Fatal(err, "erasing LISTE_HP.$$$");
+    DropScanList();
     return;
   }
-  if (!BringUpToDate()) return;
+  if (!BringUpToDate()) {
+    DropScanList();
+    return;
+  }
   WaitKey();
 }

@@ -132,6 +132,15 @@ struct File {
   int Fd = -1;
   uint32_t RecSize = 1;
   std::string HostName;  // host path of the open file
+  // The position, in bytes. Reads and writes name it to the kernel
+  // (pread/pwrite), so that a read buffer can stand in front of the file.
+  uint64_t Pos = 0;
+  // The read buffer (SetReadBuffer): Buf.size() bytes, of which BufLen,
+  // from byte BufStart of the file, hold what the file holds there. Every
+  // write through this File goes to the disk at once and into the buffer.
+  std::vector<char> Buf;
+  uint64_t BufStart = 0;
+  uint64_t BufLen = 0;
   File() = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -157,9 +166,22 @@ int FilePos(File& f, uint32_t& record);
 int FileSize(File& f, uint32_t& records);  // whole records
 int Truncate(File& f);                      // at the current position
 int Sync(File& f);                          // data on the disk
+// Gives an open file a read buffer of about bytes (whole records, at least
+// one; 0 takes it away): reads are then served from blocks of that size
+// read in one call each, so that reading a file record by record, forwards
+// or backwards, costs a system call per block instead of one per record.
+// Writes still go to the disk at once, each in its own call, and update the
+// buffer. Only for a file that nothing else writes while it is open.
+void SetReadBuffer(File& f, uint32_t bytes);
 
 int Rename(std::string_view oldDosPath, std::string_view newDosPath);  // replaces the target
 int Erase(std::string_view dosPath);
+
+// A file the program makes for its own use that must not outlive the run
+// (the catalogue update's scan list, a replacement being written): it is
+// removed on every way out of the program, a fatal error or a signal
+// included, unless it was erased or renamed through this layer first.
+void EraseAtExit(const File& f);
 
 // Text files: lines end in CR LF when written; a line ending in LF alone
 // reads the same. Lines are cut to maxLen characters (the rest of the line is

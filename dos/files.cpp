@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+
+#include <mutex>
+#include <set>
 
 #include "dos/internal.h"
 #include "base/exit.h"
@@ -21,7 +25,52 @@ int OpenFd(File& f, int fd, const std::string& host, uint32_t recSize) {
   f.Fd = fd;
   f.RecSize = recSize == 0 ? 1 : recSize;
   f.HostName = host;
+  f.Pos = 0;
   return Ok;
+}
+
+// Up to want bytes from byte at of the file; got tells how many there were.
+int ReadAt(int fd, char* p, uint64_t want, uint64_t at, uint64_t& got) {
+  got = 0;
+  while (got < want) {
+    ssize_t n = pread(fd, p + got, std::min<uint64_t>(want - got, 1u << 30), static_cast<off_t>(at + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ReadFault;
+    if (n == 0) break;
+    got += static_cast<uint64_t>(n);
+  }
+  return Ok;
+}
+
+// A read served from the buffer. A position outside it brings in the
+// aligned block of the buffer's size that holds it, so that moving one
+// record back or on from anywhere in the block costs no system call.
+int ReadBuffered(File& f, char* p, uint64_t want, uint64_t& got) {
+  got = 0;
+  const uint64_t block = f.Buf.size();
+  while (got < want) {
+    const uint64_t at = f.Pos + got;
+    if (at < f.BufStart || at >= f.BufStart + f.BufLen) {
+      const uint64_t start = at / block * block;
+      uint64_t filled = 0;
+      f.BufLen = 0;
+      if (int err = ReadAt(f.Fd, f.Buf.data(), block, start, filled); err != Ok) return err;
+      f.BufStart = start;
+      f.BufLen = filled;
+      if (at >= start + filled) break;  // the end of the file
+    }
+    const uint64_t n = std::min(want - got, f.BufStart + f.BufLen - at);
+    std::memcpy(p + got, f.Buf.data() + (at - f.BufStart), n);
+    got += n;
+  }
+  return Ok;
+}
+
+// What was just written at byte at goes into the buffer where it holds
+// those bytes, so that the buffer never shows an older content.
+void UpdateBuffer(File& f, const char* p, uint64_t at, uint64_t n) {
+  const uint64_t from = std::max(at, f.BufStart), to = std::min(at + n, f.BufStart + f.BufLen);
+  if (from < to) std::memcpy(f.Buf.data() + (from - f.BufStart), p + (from - at), to - from);
 }
 
 // The host path a new entry of this name gets in the folder of r.
@@ -29,7 +78,33 @@ std::string NewHostPath(const detail::Resolved& r) {
   return detail::JoinHost(r.HostFolder, detail::Cp437ToUtf8(NormalizeDosName(r.Leaf)));
 }
 
+// The host paths EraseAtExit named and nothing has erased or renamed yet.
+std::mutex g_leftoversMutex;
+std::set<std::string>& Leftovers() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+void EraseLeftovers() {
+  std::lock_guard lock(g_leftoversMutex);
+  for (const std::string& host : Leftovers()) unlink(host.c_str());
+  Leftovers().clear();
+}
+
+void ForgetLeftover(const std::string& host) {
+  std::lock_guard lock(g_leftoversMutex);
+  Leftovers().erase(host);
+}
+
 }  // namespace
+
+void EraseAtExit(const File& f) {
+  if (!f.IsOpen()) return;
+  static std::once_flag hooked;
+  std::call_once(hooked, [] { base::RegisterExitHook(EraseLeftovers); });
+  std::lock_guard lock(g_leftoversMutex);
+  Leftovers().insert(f.HostName);
+}
 
 namespace detail {
 int64_t& WriteBudget() {
@@ -40,8 +115,16 @@ int64_t& WriteBudget() {
 
 void SetWriteLimit(int64_t limit) { detail::WriteBudget() = limit < 0 ? -1 : limit; }
 
-File::File(File&& other) noexcept : Fd(other.Fd), RecSize(other.RecSize), HostName(std::move(other.HostName)) {
+File::File(File&& other) noexcept
+    : Fd(other.Fd),
+      RecSize(other.RecSize),
+      HostName(std::move(other.HostName)),
+      Pos(other.Pos),
+      Buf(std::move(other.Buf)),
+      BufStart(other.BufStart),
+      BufLen(other.BufLen) {
   other.Fd = -1;
+  other.BufLen = 0;
 }
 
 File& File::operator=(File&& other) noexcept {
@@ -50,7 +133,12 @@ File& File::operator=(File&& other) noexcept {
     Fd = other.Fd;
     RecSize = other.RecSize;
     HostName = std::move(other.HostName);
+    Pos = other.Pos;
+    Buf = std::move(other.Buf);
+    BufStart = other.BufStart;
+    BufLen = other.BufLen;
     other.Fd = -1;
+    other.BufLen = 0;
   }
   return *this;
 }
@@ -60,6 +148,15 @@ File::~File() { Close(*this); }
 void Close(File& f) {
   if (f.Fd >= 0) close(f.Fd);
   f.Fd = -1;
+  f.Pos = 0;
+  f.Buf = std::vector<char>();
+  f.BufStart = f.BufLen = 0;
+}
+
+void SetReadBuffer(File& f, uint32_t bytes) {
+  const uint32_t records = bytes / f.RecSize;
+  f.Buf.assign(bytes == 0 ? 0 : size_t{std::max<uint32_t>(records, 1)} * f.RecSize, 0);
+  f.BufStart = f.BufLen = 0;
 }
 
 int Open(File& f, std::string_view dosPath, Mode mode, uint32_t recSize) {
@@ -99,18 +196,16 @@ int Create(File& f, std::string_view dosPath, uint32_t recSize) {
   return OpenFd(f, fd, host, recSize);
 }
 
+// A read as large as the buffer or larger goes to the disk in one piece.
 int Read(File& f, void* buffer, uint32_t count, uint32_t& done) {
   done = 0;
   if (!f.IsOpen()) return InvalidHandle;
-  uint64_t want = uint64_t{count} * f.RecSize, got = 0;
+  const uint64_t want = uint64_t{count} * f.RecSize;
   char* p = static_cast<char*>(buffer);
-  while (got < want) {
-    ssize_t n = read(f.Fd, p + got, std::min<uint64_t>(want - got, 1u << 30));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ReadFault;
-    if (n == 0) break;
-    got += static_cast<uint64_t>(n);
-  }
+  uint64_t got = 0;
+  int err = want < f.Buf.size() ? ReadBuffered(f, p, want, got) : ReadAt(f.Fd, p, want, f.Pos, got);
+  f.Pos += got;
+  if (err != Ok) return err;
   done = static_cast<uint32_t>(got / f.RecSize);
   return Ok;
 }
@@ -129,7 +224,7 @@ int Write(File& f, const void* buffer, uint32_t count, uint32_t& done) {
   const char* p = static_cast<const char*>(buffer);
   int error = Ok;
   while (put < allowed) {
-    ssize_t n = write(f.Fd, p + put, std::min<uint64_t>(allowed - put, 1u << 30));
+    ssize_t n = pwrite(f.Fd, p + put, std::min<uint64_t>(allowed - put, 1u << 30), static_cast<off_t>(f.Pos + put));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error = n < 0 && detail::ErrnoToDos(errno) != DiskFull ? WriteFault : DiskFull;
@@ -138,6 +233,8 @@ int Write(File& f, const void* buffer, uint32_t count, uint32_t& done) {
     put += static_cast<uint64_t>(n);
   }
   if (budget >= 0) budget -= static_cast<int64_t>(put);
+  UpdateBuffer(f, p, f.Pos, put);
+  f.Pos += put;
   done = static_cast<uint32_t>(put / f.RecSize);
   if (error == Ok && put < want) error = DiskFull;
   return error;
@@ -145,15 +242,14 @@ int Write(File& f, const void* buffer, uint32_t count, uint32_t& done) {
 
 int Seek(File& f, uint32_t record) {
   if (!f.IsOpen()) return InvalidHandle;
-  return lseek(f.Fd, static_cast<off_t>(uint64_t{record} * f.RecSize), SEEK_SET) < 0 ? AccessDenied : Ok;
+  f.Pos = uint64_t{record} * f.RecSize;
+  return Ok;
 }
 
 int FilePos(File& f, uint32_t& record) {
   record = 0;
   if (!f.IsOpen()) return InvalidHandle;
-  off_t pos = lseek(f.Fd, 0, SEEK_CUR);
-  if (pos < 0) return AccessDenied;
-  record = static_cast<uint32_t>(static_cast<uint64_t>(pos) / f.RecSize);
+  record = static_cast<uint32_t>(f.Pos / f.RecSize);
   return Ok;
 }
 
@@ -168,8 +264,8 @@ int FileSize(File& f, uint32_t& records) {
 
 int Truncate(File& f) {
   if (!f.IsOpen()) return InvalidHandle;
-  off_t pos = lseek(f.Fd, 0, SEEK_CUR);
-  if (pos < 0 || ftruncate(f.Fd, pos) != 0) return AccessDenied;
+  if (ftruncate(f.Fd, static_cast<off_t>(f.Pos)) != 0) return AccessDenied;
+  if (f.BufStart + f.BufLen > f.Pos) f.BufLen = f.Pos > f.BufStart ? f.Pos - f.BufStart : 0;
   return Ok;
 }
 
@@ -197,7 +293,9 @@ int Rename(std::string_view oldDosPath, std::string_view newDosPath) {
     dst = NewHostPath(to);
   }
   detail::ForgetFolders();
-  return rename(src.c_str(), dst.c_str()) == 0 ? Ok : detail::ErrnoToDos(errno);
+  if (rename(src.c_str(), dst.c_str()) != 0) return detail::ErrnoToDos(errno);
+  ForgetLeftover(src);
+  return Ok;
 }
 
 int Erase(std::string_view dosPath) {
@@ -207,7 +305,9 @@ int Erase(std::string_view dosPath) {
   if (!r.Found) return FileNotFound;
   std::string host = detail::JoinHost(r.HostFolder, r.LeafHost);
   detail::ForgetFolders();
-  return unlink(host.c_str()) == 0 ? Ok : detail::ErrnoToDos(errno);
+  if (unlink(host.c_str()) != 0) return detail::ErrnoToDos(errno);
+  ForgetLeftover(host);
+  return Ok;
 }
 
 }  // namespace dos

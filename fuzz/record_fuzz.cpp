@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OpenBible bible;
   if (!OpenCatalogue(bible)) return 0;
   if (bible.Count != size / kBibleRecordSize) abort();
-  for (uint16_t n = 1; n <= bible.Count; ++n) {
+  for (uint32_t n = 1; n <= bible.Count; ++n) {
     ReadBibleRecord(bible.F, n);
     size_t total = FieldText(CurrentRecord.Name).size() + FieldText(CurrentRecord.Catalogue).size() +
                    FieldText(CurrentRecord.Author).size() + FieldText(CurrentRecord.Rating).size() +

@@ -168,6 +168,8 @@ class DiskFullTest : public ::testing::TestWithParam<FullDisk> {
   }
 
   console::headless::HeadlessConsole& hc() { return *hc_; }
+  // A file of the scanned tree (E:\HP48 is its folder HP48).
+  void TreeFile(const std::string& relative, const std::string& bytes) { tree_.Write(relative, bytes); }
 
  private:
   // Gives back exactly n blocks of the filler.
@@ -268,10 +270,11 @@ TEST_P(DiskFullTest, AStatisticsReportThatCannotBeWrittenIsAFatalDiskFull) {
   EXPECT_EQ(Bible(), before);
 }
 
-// Alt M with no room for LISTE_HP.$$$: code 11 for each HP48 file whose
-// entry is lost, the walk goes on; N then leaves the catalogue as it was
-// and takes the scan list away.
-TEST_P(DiskFullTest, AScanListThatCannotBeWrittenShowsCode11AndKeepsTheCatalogue) {
+// Alt M with no room for LISTE_HP.$$$: code 11 once, at the first entry
+// that cannot be written; the scan stops there and the update ends without
+// a question, the scan list taken away and the catalogue as it was.
+TEST_P(DiskFullTest, AScanListThatCannotBeWrittenStopsTheScanAfterOnePanel) {
+  for (int i = 4; i <= 9; ++i) TreeFile("HP48/UTIL/NEW" + std::to_string(i) + ".BIN", BinObject(300));
   WriteBible(Sixteen());
   const std::string before = Bible();
   Exhaust(0, 0);
@@ -279,21 +282,11 @@ TEST_P(DiskFullTest, AScanListThatCannotBeWrittenShowsCode11AndKeepsTheCatalogue
   EXPECT_THAT(screen, HasSubstr(" Plus de  PLACE DISQUE"));
 
   Restart();
-  hc().Keys("x x x N");
+  hc().Keys("x O O x");
   UpdateBible();
-  EXPECT_EQ(hc().KeysLeft(), 0u);
+  EXPECT_EQ(hc().KeysLeft(), 3u) << "one panel for nine files, and nothing asked after it";
   EXPECT_EQ(Bible(), before);
   EXPECT_FALSE(HostExists("LISTE_HP.$$$"));
-
-  // O goes on with a scan list that lacks the lost entries: whatever the
-  // update makes of it, the old records stay.
-  Restart();
-  hc().Keys("x x x O O x");
-  try {
-    UpdateBible();
-  } catch (const base::FatalError&) {
-  }
-  EXPECT_EQ(Bible().substr(0, before.size()), before);
 }
 
 // Alt M O with room for the scan list but not for the new records: the
@@ -307,6 +300,11 @@ TEST_P(DiskFullTest, AnUpdateThatRunsOutWhileAppendingKeepsTheOldRecords) {
   std::string after = Bible();
   EXPECT_EQ(after.substr(0, before.size()), before);
   EXPECT_LT(after.size(), before.size() + 3 * sizeof(BibleRecord)) << "the disk was full before the last record";
+  EXPECT_EQ(after.size() % sizeof(BibleRecord), 0u) << "a piece of a record is left at the end";
+  EXPECT_TRUE(HostExists("LISTE_HP.$$$")) << "still there when the program has not ended yet";
+  base::RunExitHooks();  // the fatal error ends the program
+  EXPECT_FALSE(HostExists("LISTE_HP.$$$"));
+  EXPECT_EQ(Bible(), after);
 }
 
 }  // namespace

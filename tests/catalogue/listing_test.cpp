@@ -118,7 +118,7 @@ TEST_F(ListingTest, SearchResultIsNumberedByItsPosition) {
   EXPECT_EQ(text.substr(Separator("0001").size(), 5), "C.ASC");
   EXPECT_EQ(text.substr(second + Separator("0002").size(), 5), "A.ASC");
   EXPECT_EQ(text.find("OUTIL"), std::string::npos);
-  EXPECT_EQ(HitList, (std::vector<uint16_t>{3, 1})) << "the search result stays";
+  EXPECT_EQ(HitList, (std::vector<uint32_t>{3, 1})) << "the search result stays";
 }
 
 TEST_F(ListingTest, SearchResultBeforeAnySearchIsAnEmptyFile) {

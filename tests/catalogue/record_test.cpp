@@ -24,7 +24,7 @@ class RecordTest : public CatalogueTest {
     ASSERT_EQ(dos::Create(f, BiblePath(), kBibleRecordSize), dos::Ok);
     for (size_t i = 0; i < records.size(); ++i) {
       CurrentRecord = records[i];
-      ASSERT_TRUE(AppendBibleRecord(f, static_cast<uint16_t>(i)));
+      ASSERT_TRUE(AppendBibleRecord(f, static_cast<uint32_t>(i)));
     }
   }
   static std::vector<BibleRecord> Numbered(int n, const std::string& prefix) {
@@ -136,13 +136,13 @@ TEST_F(RecordTest, RebuildWithoutRecordOneOfThree) {
   WriteCatalogue(records);
   OpenBible bible;
   ASSERT_TRUE(OpenCatalogue(bible));
-  std::vector<uint16_t> asked;
-  auto result = RebuildCatalogue(bible, [&](uint16_t n) {
+  std::vector<uint32_t> asked;
+  auto result = RebuildCatalogue(bible, [&](uint32_t n) {
     asked.push_back(n);
     return n != 1;
   });
   EXPECT_EQ(result, RebuildResult::Done);
-  EXPECT_EQ(asked, (std::vector<uint16_t>{1, 2, 3}));
+  EXPECT_EQ(asked, (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_EQ(bible.Count, 2);
   EXPECT_FALSE(tmp().Exists("VORLANE/RU_Zedov.$$$"));
   ReadBibleRecord(bible.F, 1);
@@ -157,7 +157,7 @@ TEST_F(RecordTest, ShortWriteKeepsTheOldCatalogueAndRemovesTheNewOne) {
   OpenBible bible;
   ASSERT_TRUE(OpenCatalogue(bible));
   dos::SetWriteLimit(244 + 100);  // the second record is cut
-  auto result = RebuildCatalogue(bible, [](uint16_t) { return true; });
+  auto result = RebuildCatalogue(bible, [](uint32_t) { return true; });
   dos::SetWriteLimit(-1);
   EXPECT_EQ(result, RebuildResult::DiskFull);
   EXPECT_EQ(BibleBytes(), before);

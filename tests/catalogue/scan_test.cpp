@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -256,9 +257,13 @@ TEST_F(ScanTest, RootFolderIsJoinedWithOneBackslash) {
   EXPECT_EQ(FieldText(e.Name), "ROOT.BIN");
 }
 
-TEST_F(ScanTest, ScanListWriteFailureShowsCode11AndGoesOn) {
+// A full disk under the scan list: one panel at the first entry lost, and
+// nothing more is examined, counted or drawn.
+TEST_F(ScanTest, ScanListWriteFailureShowsCode11OnceAndStopsTheWalk) {
   HpFile("A.BIN", BinObject(20));
   HpFile("B.BIN", BinObject(20));
+  HpFile("C.BIN", BinObject(20));
+  HpFile("SUB/D.BIN", BinObject(20));
   EXPECT_EQ(dos::Create(ScanList, AppSettings.StartFolder + "\\LISTE_HP.$$$", kScanEntrySize), dos::Ok);
   dos::SetWriteLimit(82);
   hc().Keys("x y");
@@ -266,8 +271,10 @@ TEST_F(ScanTest, ScanListWriteFailureShowsCode11AndGoesOn) {
   dos::SetWriteLimit(-1);
   dos::Close(ScanList);
   EXPECT_EQ(tmp().Read("VORLANE/LISTE_HP.$$$").size(), 82u);
-  EXPECT_EQ(ScanCount, 2) << "the file is counted though its entry was lost";
+  EXPECT_TRUE(ScanFailed);
+  EXPECT_EQ(ScanCount, 1u);
   EXPECT_EQ(hc().KeysLeft(), 1u) << "one panel, one key";
+  EXPECT_THAT(Transcript(), ::testing::Not(::testing::HasSubstr("SUB"))) << "the walk went on";
 }
 
 }  // namespace

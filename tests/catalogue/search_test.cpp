@@ -13,12 +13,12 @@ std::vector<BibleRecord> Five() {
           Named("GAME.ASC", "AUT", "B"), Named("CASCADE.BIN", "Autre", "TB"), Named("TOOL.BIN")};
 }
 
-std::vector<uint16_t> Hits() { return HitList; }
+std::vector<uint32_t> Hits() { return HitList; }
 
 struct SearchCase {
   const char* What;
   const char* Keys;  // after "r", up to the Enter that starts the search
-  std::vector<uint16_t> Hits;
+  std::vector<uint32_t> Hits;
 };
 
 TEST_F(EditorTest, SearchFindsTheRecordsThatMatchEveryCriterion) {

@@ -39,7 +39,7 @@ TEST_F(SortMapTest, RecordsPerCellFollowsTheScreen) {
   struct Case {
     uint32_t Records;
     int Lines;
-    uint16_t PerCell;
+    uint32_t PerCell;
   };
   for (const Case& c : std::vector<Case>{{1, 25, 1},
                                          {528, 25, 1},

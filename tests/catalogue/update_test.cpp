@@ -241,7 +241,7 @@ TEST_F(UpdateTest, FilesThatCannotBeCreatedShowCode0) {
   EXPECT_EQ(BibleHostName(), "");
   fs::remove(tmp().Path() + "/VORLANE/LISTE_HP.$$$");
 
-  // The catalogue: the scan list stays on the disk, closed.
+  // The catalogue: the update ends, and takes its scan list away.
   tmp().Mkdir("VORLANE/RU_Zedov");
   try {
     Run("O");
@@ -252,8 +252,7 @@ TEST_F(UpdateTest, FilesThatCannotBeCreatedShowCode0) {
   AfterEscapedPanel();
   Run("O x");
   EXPECT_EQ(hc().KeysLeft(), 0u);
-  EXPECT_TRUE(ScanListExists());
-  EXPECT_EQ(tmp().Read("VORLANE/LISTE_HP.$$$").size(), 3u * 82);
+  EXPECT_FALSE(ScanListExists());
 }
 
 TEST_F(UpdateTest, CatalogueThatCannotBeWrittenIsLeftAsItIs) {
