@@ -107,31 +107,32 @@ bool AppendBibleRecord(dos::File& file, uint32_t count) {
   return WriteOne(file, copy);
 }
 
-void VisitRecords(OpenBible& bible, uint32_t from, uint32_t to,
-                  const std::function<bool(const BibleRecord&, uint32_t)>& visit) {
-  if (from == 0) from = 1;
-  std::unique_ptr<BibleRecord[]> block(new BibleRecord[kPassBlock]);
-  uint64_t j = from;
-  bool whole = true;
-  while (whole && j <= to) {
-    const auto want = static_cast<uint32_t>(std::min<uint64_t>(kPassBlock, to - j + 1));
-    uint32_t done = 0;
-    SeekRecord(bible.F, static_cast<uint32_t>(j));
-    if (dos::Read(bible.F, block.get(), want, done) != dos::Ok) done = 0;
-    // The record a test marks as unreadable, and those after it, go the slow way.
-    if (FailingRead >= j && FailingRead < j + done) done = static_cast<uint32_t>(FailingRead - j);
-    whole = done == want;
-    for (uint32_t i = 0; i < done; ++i, ++j) {
-      if (visit(block[i], static_cast<uint32_t>(j))) continue;
-      CurrentRecord = block[i];
-      return;
-    }
-    if (done > 0) CurrentRecord = block[done - 1];
+RecordPass::RecordPass(OpenBible& bible, uint32_t from, uint32_t to)
+    : bible_(bible), number_(from == 0 ? 0 : from - 1u), to_(to), block_(kPassBlock) {}
+
+RecordPass::~RecordPass() {
+  if (last_ != nullptr && last_ != &CurrentRecord) CurrentRecord = *last_;
+}
+
+const BibleRecord* RecordPass::Refill() {
+  const uint64_t j = number_ + 1;
+  if (j > to_) return nullptr;
+  if (!whole_) {
+    ReadBibleRecord(bible_.F, static_cast<uint32_t>(j));
+    number_ = j;
+    return last_ = &CurrentRecord;
   }
-  for (; j <= to; ++j) {
-    ReadBibleRecord(bible.F, static_cast<uint32_t>(j));
-    if (!visit(CurrentRecord, static_cast<uint32_t>(j))) return;
-  }
+  const auto want = static_cast<uint32_t>(std::min<uint64_t>(kPassBlock, to_ - j + 1));
+  uint32_t done = 0;
+  SeekRecord(bible_.F, static_cast<uint32_t>(j));
+  if (dos::Read(bible_.F, block_.data(), want, done) != dos::Ok) done = 0;
+  // The record a test marks as unreadable, and those after it, go the slow way.
+  if (FailingRead >= j && FailingRead < j + done) done = static_cast<uint32_t>(FailingRead - j);
+  whole_ = done == want;
+  last_ = nullptr;
+  at_ = 0;
+  filled_ = done;
+  return done > 0 ? Next() : Refill();
 }
 
 RebuildResult RebuildCatalogue(OpenBible& bible, const std::function<bool(uint32_t)>& keep) {

@@ -73,14 +73,35 @@ bool WriteBibleRecord(dos::File& file, uint32_t n);
 bool AppendBibleRecord(dos::File& file, uint32_t count);
 
 // A pass over records from..to (1-based) in file order, the way a report or
-// a search reads the catalogue: each record is handed to visit(record, n),
-// and the pass stops when visit returns false. Records come in blocks read
-// in one call each; from a failed read on, they are read one by one with
-// ReadBibleRecord, so that each failure shows code 12 as it happens and
-// the record handed out is then what CurrentRecord holds. CurrentRecord is
-// left holding the last record handed out.
-void VisitRecords(OpenBible& bible, uint32_t from, uint32_t to,
-                  const std::function<bool(const BibleRecord&, uint32_t)>& visit);
+// a search reads the catalogue:
+//   for (RecordPass pass(bible, 1, bible.Count); const BibleRecord* r = pass.Next();) ...
+// Records come in blocks read in one call each; from a failed read on, they
+// are read one by one with ReadBibleRecord, so that each failure shows code
+// 12 as it happens and the record handed out is then what CurrentRecord
+// holds. When the pass ends, CurrentRecord holds the last record handed out.
+class RecordPass {
+ public:
+  RecordPass(OpenBible& bible, uint32_t from, uint32_t to);
+  ~RecordPass();
+  RecordPass(const RecordPass&) = delete;
+  RecordPass& operator=(const RecordPass&) = delete;
+  // The next record, nullptr after the last; Number() is its number.
+  const BibleRecord* Next() {
+    if (at_ >= filled_) return Refill();
+    ++number_;
+    return last_ = &block_[at_++];
+  }
+  uint32_t Number() const { return static_cast<uint32_t>(number_); }
+
+ private:
+  const BibleRecord* Refill();
+  OpenBible& bible_;
+  uint64_t number_, to_;
+  std::vector<BibleRecord> block_;
+  uint32_t at_ = 0, filled_ = 0;
+  bool whole_ = true;  // no read has failed yet
+  const BibleRecord* last_ = nullptr;
+};
 
 // How a rebuild ended, for the caller's message:
 // - Done: bible is the new catalogue, Count its records.

@@ -1,6 +1,10 @@
 // R of the catalogue browser: the search form, the search, the result
 // browser and the deletion of the records found.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "catalogue/browser_state.h"
 #include "catalogue/editor.h"
@@ -20,20 +24,65 @@ constexpr size_t kHitLimit = 3999;
 // How the result browser ended.
 enum class ResultEnd { Escape, BrowserEnds };
 
-// The field is looked into where it is stored: a search reads every record.
+// The used criteria of a search, each with the place of its field in a
+// record, so that a record is looked at where it lies and only for them.
+struct UsedCriterion {
+  size_t Offset;  // of the field's length byte
+  size_t Width;   // characters of the field
+  std::string_view Text;
+};
+
 template <size_t N>
-bool Occurs(const std::string& criterion, const uint8_t (&field)[N]) {
-  if (criterion.empty()) return true;  // not used
-  const std::string_view text(reinterpret_cast<const char*>(field + 1), field[0] < N - 1 ? field[0] : N - 1);
-  return text.find(criterion) != std::string_view::npos;
+void Use(std::vector<UsedCriterion>& used, const std::string& criterion, size_t offset, const uint8_t (&)[N]) {
+  if (!criterion.empty()) used.push_back(UsedCriterion{offset, N - 1, criterion});
+}
+
+std::vector<UsedCriterion> UsedCriteria(const SearchCriteriaRecord& c) {
+  std::vector<UsedCriterion> used;
+  const BibleRecord& r = CurrentRecord;  // for the field sizes only
+  Use(used, c.Name, offsetof(BibleRecord, Name), r.Name);
+  Use(used, c.Catalogue, offsetof(BibleRecord, Catalogue), r.Catalogue);
+  Use(used, c.Author, offsetof(BibleRecord, Author), r.Author);
+  Use(used, c.Rating, offsetof(BibleRecord, Rating), r.Rating);
+  Use(used, c.Id, offsetof(BibleRecord, Id), r.Id);
+  Use(used, c.State, offsetof(BibleRecord, State), r.State);
+  Use(used, c.Comment, offsetof(BibleRecord, Comment), r.Comment);
+  return used;
+}
+
+// An exact run of characters anywhere in the field as stored (its length
+// byte cut to the field's width). The short fields are looked through
+// directly, which costs less than a library search's set-up.
+bool Occurs(const UsedCriterion& c, const BibleRecord& record) {
+  const auto* field = reinterpret_cast<const unsigned char*>(&record) + c.Offset;
+  const size_t length = std::min<size_t>(field[0], c.Width), m = c.Text.size();
+  const char* text = reinterpret_cast<const char*>(field + 1);
+  if (m > length) return false;
+  if (length > 16) return std::string_view(text, length).find(c.Text) != std::string_view::npos;
+  if (m >= 4) {
+    // Four characters compared at a time, the rest only where they match.
+    uint32_t head, at;
+    std::memcpy(&head, c.Text.data(), 4);
+    for (size_t i = 0; i + m <= length; ++i) {
+      std::memcpy(&at, text + i, 4);
+      if (at == head && std::memcmp(text + i + 4, c.Text.data() + 4, m - 4) == 0) return true;
+    }
+    return false;
+  }
+  for (size_t i = 0; i + m <= length; ++i) {
+    size_t k = 0;
+    while (k < m && text[i + k] == c.Text[k]) ++k;
+    if (k == m) return true;
+  }
+  return false;
 }
 
 // A record matches when every used criterion occurs in its field; with no
 // criterion every record matches.
-bool Matches(const SearchCriteriaRecord& c, const BibleRecord& r) {
-  return Occurs(c.Name, r.Name) && Occurs(c.Catalogue, r.Catalogue) && Occurs(c.Author, r.Author) &&
-         Occurs(c.Rating, r.Rating) && Occurs(c.Id, r.Id) && Occurs(c.State, r.State) &&
-         Occurs(c.Comment, r.Comment);
+bool Matches(const std::vector<UsedCriterion>& used, const BibleRecord& record) {
+  for (const UsedCriterion& c : used)
+    if (!Occurs(c, record)) return false;
+  return true;
 }
 
 void DrawResultKeys() {
@@ -132,18 +181,24 @@ bool FillSearchForm() {
 
 void FindMatchingRecords(OpenBible& bible, uint32_t count) {
   HitList.clear();
-  std::string counter = "0000/" + CounterDigits(count);
-  const uint8_t row = FormRow(6);
-  VisitRecords(bible, 1, count, [&](const BibleRecord& record, uint32_t j) {
-    // The counter's digits are counted up in place: the form shows the
-    // record being looked at, and drawing it must cost little next to it.
-    for (size_t i = 4; i-- > 0 && ++counter[i] > '9';) counter[i] = '0';
-    WriteAt(41, row, counter, 0x4E);
-    if (Matches(SearchCriteria, record)) HitList.push_back(j);
-    if (HitList.size() < kHitLimit) return true;
-    console::Beep(3000, 2);
-    return false;
-  });
+  std::string total(1, '/');
+  total += CounterDigits(count);
+  auto drawCounter = [&](uint32_t j) { WriteAt(41, FormRow(6), CounterDigits(j) + total, 0x4E); };
+  // The counter follows the search every 64 records and stops on the last
+  // one looked at: the screen shows it at most every 16 ms, and drawing it
+  // for every record would cost more than reading the record.
+  const std::vector<UsedCriterion> used = UsedCriteria(SearchCriteria);
+  uint32_t last = 0;
+  for (RecordPass pass(bible, 1, count); const BibleRecord* record = pass.Next();) {
+    last = pass.Number();
+    if (last % 64 == 0) drawCounter(last);
+    if (Matches(used, *record)) HitList.push_back(last);
+    if (HitList.size() >= kHitLimit) {
+      console::Beep(3000, 2);
+      break;
+    }
+  }
+  if (last != 0) drawCounter(last);
 }
 
 bool SearchCatalogue(OpenBible& bible) {

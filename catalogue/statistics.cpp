@@ -35,12 +35,11 @@ struct TalliedCatalogue {
 TalliedCatalogue TallyCatalogue(OpenBible& bible) {
   TalliedCatalogue out;
   const uint32_t cluster = dos::ClusterSize(0);
-  VisitRecords(bible, 1, bible.Count, [&](const BibleRecord& record, uint32_t j) {
+  for (RecordPass pass(bible, 1, bible.Count); const BibleRecord* record = pass.Next();) {
     const size_t libraries = out.Tally.Libraries.size();
-    TallyRecord(out.Tally, record, j, cluster);
-    if (out.Tally.Libraries.size() != libraries) out.LibraryRecords.push_back(record);
-    return true;
-  });
+    TallyRecord(out.Tally, *record, pass.Number(), cluster);
+    if (out.Tally.Libraries.size() != libraries) out.LibraryRecords.push_back(*record);
+  }
   return out;
 }
 

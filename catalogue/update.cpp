@@ -102,11 +102,10 @@ struct OldCatalogue {
 
   void Load(OpenBible& bible, uint32_t count) {
     Records.reserve(count);
-    VisitRecords(bible, 1, count, [&](const BibleRecord& record, uint32_t j) {
-      Records.push_back(record);
-      Unmatched[MatchKey(record)].push_back(j);
-      return true;
-    });
+    for (RecordPass pass(bible, 1, count); const BibleRecord* record = pass.Next();) {
+      Records.push_back(*record);
+      Unmatched[MatchKey(*record)].push_back(pass.Number());
+    }
     FoundOnDisk.assign(count, false);
   }
   // The first record in file order not matched yet with the entry's key:

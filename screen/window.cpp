@@ -1,7 +1,6 @@
 #include "screen/window.h"
 
 #include <algorithm>
-#include <array>
 
 #include "console/console.h"
 
@@ -111,9 +110,8 @@ void FillWindow(uint8_t ch, uint8_t attr) {
 void WriteAt(uint8_t x, uint8_t y, const std::string& text, uint8_t attr) {
   int col, row, fit;
   if (!ClipRun(x, y, static_cast<int>(text.size()), col, row, fit)) return;
-  // A run never passes the last screen column (255): no allocation for it.
-  std::array<console::Cell, 256> cells;
-  for (int i = 0; i < fit; ++i) cells[static_cast<size_t>(i)] = console::Cell{static_cast<uint8_t>(text[i]), attr};
+  std::vector<console::Cell> cells(static_cast<size_t>(fit));
+  for (int i = 0; i < fit; ++i) cells[i] = console::Cell{static_cast<uint8_t>(text[i]), attr};
   console::PutCells(col, row, cells.data(), fit);
 }
 
