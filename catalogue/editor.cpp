@@ -6,6 +6,7 @@
 #include "catalogue/send_entry.h"
 #include "catalogue/sort.h"
 #include "screen/command_key.h"
+#include "screen/error_panel.h"
 #include "console/console.h"
 #include "screen/settings.h"
 #include "screen/window.h"
@@ -24,9 +25,17 @@ void KeyHelpPage() {
   console::ClrScr();
 }
 
+// The commands that change the catalogue, refused with code 0 on one that
+// could only be opened for reading; the browser goes on.
+bool Refused(const OpenBible& bible, uint8_t key) {
+  if (!bible.ReadOnly || (key != 'E' && key != 'S' && key != 'T')) return false;
+  ShowError(0);
+  return true;
+}
+
 // Acts on one browser key; false when the browser must end.
 bool BrowserCommand(OpenBible& bible, uint8_t key) {
-  if (MoveCurrentNumber(key)) return true;
+  if (MoveCurrentNumber(key) || Refused(bible, key)) return true;
   switch (key) {
     case command::Help: KeyHelpPage(); break;
     case 'E': return EditShownRecord(bible);

@@ -143,6 +143,10 @@ ResultEnd BrowseResult(OpenBible& bible) {
         break;
       case command::Info: ShowRecordFileDetails(); break;
       case 'S':
+        if (bible.ReadOnly) {
+          ShowError(0);  // a catalogue opened for reading only: nothing is deleted
+          break;
+        }
         if (DeleteHits(bible, savedCount) == ResultEnd::BrowserEnds) return ResultEnd::BrowserEnds;
         key = command::Quit;
         break;

@@ -43,21 +43,6 @@ files_whole() {
   return 0
 }
 
-# Closes every code 11 panel of the scan until the update asks its question.
-close_scan_panels() {
-  local end=$((SECONDS + FAULT_WAIT)) panels=0
-  until has_text "Mise à jour de la Bible HP ? (O/N)"; do
-    [ "$SECONDS" -ge "$end" ] && fail "the update never asked its question ($panels panels)"
-    # One panel after the other at the same place: a key for each.
-    if has_text " Plus de  PLACE DISQUE"; then
-      press Space
-      panels=$((panels + 1))
-    fi
-    sleep 0.3
-  done
-  [ "$panels" -ge 1 ] || fail "no code 11 for the lost scan-list entries"
-}
-
 step "deleting a record on a full disk: code 11"
 start "$start_dir"
 press M-r
@@ -80,11 +65,15 @@ wait_gone " Plus de  PLACE DISQUE"
 press Space Escape Space
 files_whole
 
-step "the scan list on a full disk: code 11, then N"
+step "the scan list on a full disk: code 11 once, and the update ends"
 press M-m
-close_scan_panels
-press N
-wait_gone "Mise à jour de la Bible HP ? (O/N)"
+wait_for " Plus de  PLACE DISQUE"
+press Space
+wait_gone " Plus de  PLACE DISQUE"
+# The scan stopped at its first lost entry: no second panel, no question.
+sleep 1
+has_text " Plus de  PLACE DISQUE" && fail "a second code 11 panel"
+has_text "Mise à jour de la Bible HP ? (O/N)" && fail "the update went on after the full disk"
 [ -e "$start_dir/LISTE_HP.\$\$\$" ] && fail "LISTE_HP.\$\$\$ left behind"
 files_whole
 

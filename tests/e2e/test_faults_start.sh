@@ -79,10 +79,16 @@ wait_for "Protection ECRITURE !"
 press Space
 wait_gone "Protection ECRITURE !"
 
-step "Alt R: a catalogue that cannot be written is not edited"
+step "Alt R: a catalogue that cannot be written is browsed, not edited"
 press M-r
-wait_for "3 fichiers dans la Bible"
+wait_for "0001/0003"
+press e
+wait_for "Protection ECRITURE !"
 press Space
+wait_gone "Protection ECRITURE !"
+wait_for "0001/0003"
+press Escape
+wait_gone "0001/0003"
 
 step "PgDn with no serial device: code 9, the list goes on"
 press PgDn
