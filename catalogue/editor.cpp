@@ -29,7 +29,7 @@ void KeyHelpPage() {
 // could only be opened for reading; the browser goes on.
 bool Refused(const OpenBible& bible, uint8_t key) {
   if (!bible.ReadOnly || (key != 'E' && key != 'S' && key != 'T')) return false;
-  ShowError(0);
+  ShowError(ErrorCode::WriteProtected);
   return true;
 }
 

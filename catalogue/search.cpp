@@ -144,7 +144,7 @@ ResultEnd BrowseResult(OpenBible& bible) {
       case command::Info: ShowRecordFileDetails(); break;
       case 'S':
         if (bible.ReadOnly) {
-          ShowError(0);  // a catalogue opened for reading only: nothing is deleted
+          ShowError(ErrorCode::WriteProtected);  // a catalogue opened for reading only: nothing is deleted
           break;
         }
         if (DeleteHits(bible, savedCount) == ResultEnd::BrowserEnds) return ResultEnd::BrowserEnds;
