@@ -38,7 +38,10 @@ bool SendPacket(uint8_t port, int block, uint16_t length, const uint8_t* data, u
       return false;
     }
     if (r == kAck) return true;
-    if (r != kNak) {
+    // A receiver that lost the header or the first data packet asks for it
+    // again with its start character, as it asked the first time.
+    bool askedAgain = r == kNak || (r == kModeCrc && block <= 1);
+    if (!askedAgain) {
       ShowLine(" Pas synchronisé !");
       return false;
     }

@@ -11,6 +11,8 @@ constexpr uint8_t kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kNak = 0x1
 
 // The mode is the receiver's start character: NAK checksum, 'C' CRC-16,
 // 'G' CRC-16 without acknowledgements; any other value counts as 'C'.
+// A NAK reply sends the packet again (three copies at most), and so does a
+// 'C' in reply to the header (block 0) or the first data packet.
 bool SendPacket(uint8_t port, int block, uint16_t length, const uint8_t* data, uint8_t mode);
 // data holds at least 1024 bytes. endOfFile is only ever set, never cleared.
 bool ReceivePacket(uint8_t port, int expected, uint16_t& length, uint8_t* data, uint8_t mode,

@@ -13,23 +13,33 @@ struct PacketTest : TransferFixture {
   const uint8_t* D(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 };
 
-TEST_F(PacketTest, NakThenAckSendsThePacketTwice) {
-  int copies = 0;
-  bool same = true;
-  PeerThread p([&] {
-    Packet a = ReadPacket(line, 'C');
-    copies += a.Complete;
-    line.SendByte(NAK);
-    Packet b = ReadPacket(line, 'C');
-    copies += b.Complete;
-    same = a.Data == b.Data && b.CheckOk;
-    line.SendByte(ACK);
-  });
-  KeyWatchdog dog(5000);
-  EXPECT_TRUE(SendPacket(1, 1, 128, D(data128), 'C'));
-  p.Join();
-  EXPECT_EQ(copies, 2);
-  EXPECT_TRUE(same);
+// NAK asks for any packet again; the start character 'C' asks again for
+// the header or the first data packet, which a receiver that lost it (lrzsz
+// throws away what arrives right behind its own reply) requests as it did
+// the first time.
+TEST_F(PacketTest, RepliesThatAskForThePacketAgain) {
+  const struct {
+    int Block;
+    uint8_t Reply;
+  } cases[] = {{1, NAK}, {9, NAK}, {0, 'C'}, {1, 'C'}};
+  for (const auto& c : cases) {
+    int copies = 0;
+    bool same = true;
+    PeerThread p([&] {
+      Packet a = ReadPacket(line, 'C');
+      copies += a.Complete;
+      line.SendByte(c.Reply);
+      Packet b = ReadPacket(line, 'C');
+      copies += b.Complete;
+      same = a.Data == b.Data && a.Block == b.Block && b.CheckOk;
+      line.SendByte(ACK);
+    });
+    KeyWatchdog dog(5000);
+    EXPECT_TRUE(SendPacket(1, c.Block, 128, D(data128), 'C')) << c.Block << " " << int(c.Reply);
+    p.Join();
+    EXPECT_EQ(copies, 2) << c.Block << " " << int(c.Reply);
+    EXPECT_TRUE(same) << c.Block << " " << int(c.Reply);
+  }
 }
 
 TEST_F(PacketTest, RepliesThatEndASend) {
@@ -42,6 +52,7 @@ TEST_F(PacketTest, RepliesThatEndASend) {
       {"\x15\x15\x15", " Paquet TIMEOUT .", 3},
       {"\x18", "STOP du receveur", 1},
       {"?", " Pas synchronisé !", 1},
+      {"C", " Pas synchronisé !", 1},  // past the first data packet 'C' is no request
   };
   for (const Case& c : cases) {
     hc = &console::headless::Install(25);
