@@ -181,6 +181,30 @@ TEST_F(PortFixture, AByteWaitingWinsOverAKeyButTheKeyIsEmptiedAllTheSame) {
   EXPECT_FALSE(console::KeyPressed());
 }
 
+// The wait with a time limit: a byte, the limit, or a key that stays in
+// the keyboard for its reader; a byte that waits comes before a key.
+TEST_F(PortFixture, TimedWaitEndsWithAByteTheLimitOrAKeyThatStays) {
+  OpenPort(1, 9600, 'N', 2048, 2048);
+  uint8_t b = 0;
+  peer.Send("Q");
+  EXPECT_EQ(ReceiveByteWithin(1, 2000, b), LineWait::Byte);
+  EXPECT_EQ(b, 'Q');
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReceiveByteWithin(1, 100, b), LineWait::Timeout);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  console::PushKey(0x011B);
+  EXPECT_EQ(ReceiveByteWithin(1, 2000, b), LineWait::Key);
+  EXPECT_EQ(console::ReadKey(), 0x1B);
+  peer.Send("R");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  console::PushKey(0x011B);
+  EXPECT_EQ(ReceiveByteWithin(1, 2000, b), LineWait::Byte);
+  EXPECT_EQ(b, 'R');
+  EXPECT_TRUE(console::KeyPressed());
+  ClosePort(1);
+  EXPECT_EQ(ReceiveByteWithin(1, 2000, b), LineWait::Timeout);
+}
+
 TEST_F(PortFixture, CloseLetsEveryQueuedByteReachTheLine) {
   OpenPort(1, 9600, 'N', 2048, 2048);
   std::string data;

@@ -288,6 +288,48 @@ TEST_F(KermitCalculator, EscapeStopsAndTellsThePeer) {
   EXPECT_LT(took, std::chrono::seconds(5));
 }
 
+// Keys while the program waits for the calculator's ACK: Escape stops the
+// send and tells the peer; any other key sends the packet again at once
+// instead of after the peer's 10 s time-out.
+TEST_F(KermitCalculator, KeysDuringASend) {
+  struct Case {
+    uint16_t Key;
+    char Next;  // what the peer sees after the key
+    bool Ok;
+    const char* Shown;
+  };
+  for (const Case c : {Case{0x011B, 'E', false, "*** ARRET ***"}, Case{0x3920, 'D', true, " -> Transfert complet !"}}) {
+    hc = &console::headless::Install(25);
+    hc->RealTime = true;
+    dir.Write("PROG", "some data");
+    kp::Got first, next;
+    PeerThread p([&] {
+      kp::Read(line);
+      line.Send(kp::Frame('Y', 0, kp::kInitAck, 1));
+      kp::Got f = kp::Read(line);
+      line.Send(kp::Frame('Y', f.Seq, "", 3));
+      first = kp::Read(line);
+      console::PushKey(c.Key);
+      next = kp::Read(line, 3000);
+      if (next.Type != 'D') return;
+      for (kp::Got g = next; g.Type != 0; g = kp::Read(line)) {
+        line.Send(kp::Frame('Y', g.Seq, "", 3));
+        if (g.Type == 'B') return;
+      }
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(KermitSendFiles({"PROG"}), c.Ok) << hc->Dump();
+    p.Join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(next.Type, c.Next);
+    if (c.Next == 'D') {
+      EXPECT_EQ(next.Seq, first.Seq);
+      EXPECT_EQ(next.Data, first.Data);
+    }
+    EXPECT_TRUE(Shows(c.Shown)) << hc->Dump();
+  }
+}
+
 // Names that would leave the folder are refused with an error packet, and
 // nothing is written.
 TEST_F(KermitCalculator, UnsafeNamesRefused) {
