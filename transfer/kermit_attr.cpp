@@ -45,6 +45,7 @@ Attributes ParseAttributes(std::string_view data) {
     if (tag == '1' && !value.empty() && value.size() <= 18 && value.find_first_not_of("0123456789") == std::string_view::npos)
       a.Size = std::stoll(std::string(value));
     if (tag == '#') a.Date = std::string(value);
+    if (tag == '"') a.Text = !value.empty() && value[0] == 'A';
   }
   return a;
 }

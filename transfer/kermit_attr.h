@@ -10,6 +10,9 @@ namespace kermit {
 struct Attributes {
   int64_t Size = -1;  // bytes; -1 when not given
   std::string Date;   // "yyyymmdd hh:mm:ss", empty when not given
+  // The sender converts it as text ('"' type A...): its size on the
+  // sender's disk need not be the size that arrives.
+  bool Text = false;
 };
 
 // The DOS packed date and time (date << 16 | time) as a Kermit date.

@@ -84,11 +84,12 @@ bool Store(Session& s, Sink& sink, Target& t, const Packet& p) {
   return true;
 }
 
-// Z: the end of a file. A discard, or a size other than the one announced,
-// is not a complete file; what arrived stays on disk.
+// Z: the end of a file. A discard, or a size other than the one announced
+// for a file sent as it is, is not a complete file; what arrived stays on
+// disk.
 void CloseTarget(Session& s, Sink& sink, Target& t, const Packet& p) {
   bool whole = p.Data.empty() || p.Data[0] != 'D';
-  if (whole && t.Announced.Size >= 0 && t.Announced.Size != t.Written) whole = false;
+  if (whole && !t.Announced.Text && t.Announced.Size >= 0 && t.Announced.Size != t.Written) whole = false;
   if (t.Open) dos::Close(t.File);
   Acknowledge(s);
   if (sink.ToText) return;

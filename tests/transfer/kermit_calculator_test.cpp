@@ -330,6 +330,46 @@ TEST_F(KermitCalculator, KeysDuringASend) {
   }
 }
 
+// A file is complete only when its sender ends it as such (no discard in
+// its Z) and, sent as it is, it has the size its attributes announced.
+TEST_F(KermitCalculator, FilesThatDidNotArriveWholeAreNotComplete) {
+  struct Case {
+    const char* Attributes;  // nullptr: no A packet
+    const char* End;         // the data of Z
+    bool Complete;
+  };
+  const Case cases[] = {
+      {"1\"12", "", false},         // 12 bytes announced, 5 arrive
+      {nullptr, "D", false},        // the sender discards the file
+      {"\"#AMJ1\"12", "", true},     // text: converted on the way, the size may differ
+      {"1!5", "", true},
+  };
+  for (const Case& c : cases) {
+    hc = &console::headless::Install(25);
+    hc->RealTime = true;
+    PeerThread p([&] {
+      line.Send(kp::Frame('S', 0, "~* @-#Y3 (", 1));
+      kp::Read(line);
+      int seq = 1;
+      auto send = [&](char type, const std::string& data) {
+        line.Send(kp::Frame(type, seq++, data, 3));
+        kp::Read(line);
+      };
+      send('F', "PART");
+      if (c.Attributes) send('A', c.Attributes);
+      send('D', "12345");
+      send('Z', c.End);
+      send('B', "");
+    });
+    KeyWatchdog dog(10000);
+    EXPECT_EQ(KermitReceiveFiles(), c.Complete) << hc->Dump();
+    p.Join();
+    EXPECT_EQ(Shows(" -> Transfert complet !"), c.Complete) << hc->Dump();
+    EXPECT_EQ(Shows(" -> Fichier incomplet !"), !c.Complete) << hc->Dump();
+    EXPECT_EQ(dir.Read("PART"), "12345");  // what arrived is kept all the same
+  }
+}
+
 // Names that would leave the folder are refused with an error packet, and
 // nothing is written.
 TEST_F(KermitCalculator, UnsafeNamesRefused) {

@@ -194,6 +194,8 @@ TEST(KermitAttr, SizeAndDate) {
   Attributes c = ParseAttributes(".\"U1\"\"B8#120261225 10:01:46!!11\"94,#644-!3@ ");
   EXPECT_EQ(c.Size, 94);
   EXPECT_EQ(c.Date, "20261225 10:01:46");
+  EXPECT_FALSE(c.Text);
+  EXPECT_TRUE(ParseAttributes("\"#AMJ1\"12").Text);
   EXPECT_EQ(ParseAttributes("1%12x45").Size, -1);
   EXPECT_EQ(ParseAttributes("1~5").Size, -1);
 }
