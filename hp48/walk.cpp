@@ -13,7 +13,8 @@ enum class Frame : uint8_t { Composite, Tagged, Directory };
 
 struct OpenFrame {
   Frame Kind;
-  uint64_t LastEntry;  // Directory: nibble of the last entry's name
+  uint64_t LastName = 0;  // Directory: nibble of the last entry's name
+  uint64_t Name = 0;      // Directory: nibble of the entry being walked
 };
 
 class Walker {
@@ -30,7 +31,7 @@ class Walker {
         if (f.Kind == Frame::Tagged) {
           frames_.pop_back();
         } else if (f.Kind == Frame::Directory) {
-          if (pos <= f.LastEntry) break;  // more entries follow
+          if (f.Name != f.LastName) break;  // more entries follow
           frames_.pop_back();
         } else {
           break;
@@ -60,7 +61,7 @@ class Walker {
 
   bool Push(Frame kind, uint64_t where, uint64_t last = 0) {
     if (frames_.size() >= static_cast<size_t>(kMaxDepth)) return Fail(Damage::TooDeep, where);
-    frames_.push_back({kind, last});
+    frames_.push_back({kind, last, 0});
     return true;
   }
 
@@ -111,14 +112,13 @@ class Walker {
           if (!Need(start, pos) || !Push(Frame::Tagged, start)) return false;
           continue;
         }
-        case Layout::Directory:
-          if (!Directory(pos)) return false;
-          if (frames_.back().Kind == Frame::Directory && pos > frames_.back().LastEntry) {
-            frames_.pop_back();  // an empty directory
-            return true;
-          }
+        case Layout::Directory: {
+          bool empty = false;
+          if (!Directory(pos, empty)) return false;
+          if (empty) return true;
           if (!DirectoryEntry(pos)) return false;
           continue;
+        }
         case Layout::Unsized:
           return Fail(Damage::UnknownInside, start);
       }
@@ -127,30 +127,28 @@ class Walker {
 
   // The directory's head: prolog, attached library (3 nibbles), offset
   // from this field to the last entry's name (5 nibbles, 0 when empty).
-  bool Directory(uint64_t& pos) {
+  bool Directory(uint64_t& pos, bool& empty) {
     uint64_t start = pos;
     if (!Need(start, start + 13)) return false;
     uint64_t offsetAt = start + 8;
     uint32_t offset = n_.Field(offsetAt, 5);
     pos = start + 13;
-    uint64_t last = offset == 0 ? 0 : offsetAt + offset;
-    if (offset != 0 && last < pos) return Fail(Damage::BadLength, start);
-    return Push(Frame::Directory, start, offset == 0 ? 0 : last);
+    empty = offset == 0;
+    if (empty) return true;
+    if (offsetAt + offset < pos + 5) return Fail(Damage::BadLength, start);
+    return Push(Frame::Directory, start, offsetAt + offset);
   }
 
-  // One entry: the name (count, characters, count again), then its object;
-  // the 5-nibble link back to the previous entry follows every object but
-  // the last.
+  // One entry: a 5-nibble link back to the entry before (0 for the
+  // first), the name (count, characters, count again), then its object.
   bool DirectoryEntry(uint64_t& pos) {
     OpenFrame& f = frames_.back();
-    if (pos != f.LastEntry + 0 && pos < f.LastEntry) {
-      // Not the last entry: pos is at a link field before the next name,
-      // or (for the first entry) at the name itself.
-    }
-    if (!Need(pos, pos + 2)) return false;
-    uint64_t count = n_.Field(pos, 2);
-    uint64_t after = pos + 2 + 2 * count + 2;
+    uint64_t name = pos + 5;
+    if (!Need(pos, name + 2)) return false;
+    if (name > f.LastName) return Fail(Damage::BadLength, pos);  // past the entry the head names
+    uint64_t after = name + 2 + 2 * static_cast<uint64_t>(n_.Field(name, 2)) + 2;
     if (!Need(pos, after)) return false;
+    f.Name = name;
     pos = after;
     return true;
   }
