@@ -21,7 +21,12 @@ uint64_t FileByteOf(uint64_t nibble, size_t base) { return base + nibble / 2; }
 // a title, library number (3 nibbles); the CRC is the last 4 nibbles.
 void ReadLibrary(const Nibbles& n, uint64_t end, size_t base, ObjectReport& r) {
   r.IsLibrary = true;
-  if (end < 5 + 5 + 4) return;
+  if (end < 5 + 5 + 4) {  // no room for a title count and a CRC
+    r.Crc = CrcRange(n, 0, end);
+    r.Fault = Damage::BadLength;
+    r.FaultOffset = base;
+    return;
+  }
   uint64_t bodyEnd = end - 4;
   uint64_t titleCount = n.Field(10, 2);
   uint64_t numberAt = titleCount == 0 ? 12 : 12 + 2 * titleCount + 2;

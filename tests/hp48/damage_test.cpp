@@ -95,6 +95,7 @@ TEST(Hp48Objects, DamagedFilesSayWhatAndWhere) {
       {"library with bytes appended", lib + "XYZ", Damage::TrailingBytes, 772},
       {"length field past the end", longer, Damage::CutShort, 8},
       {"length field short of the end", shorter, Damage::LibraryCrc, 769},
+      {"library too short for a title count and a CRC", FromNibbles("04B20" "60000" "0"), Damage::BadLength, 8},
       {"string length field below 5", FromNibbles("C2A20" "30000"), Damage::BadLength, 8},
       {"program without its end marker", FromNibbles("D9D20" "11920C0000"), Damage::CutShort, 15},
       {"nesting 10,000 deep", deep, Damage::TooDeep, 8 + hp48::kMaxDepth * 5 / 2},
