@@ -1,6 +1,6 @@
 // The calculator's CRC-16: per nibble n, crc = (crc >> 4) ^ (((crc ^ n) & 0xF) * 0x1081).
 // The two nibbles of a byte, low first, make the reflected CCITT step of
-// that byte, so whole bytes go eight at a time through sliced tables.
+// that byte, so whole bytes go sixteen at a time through sliced tables.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +12,8 @@ namespace hp48 {
 // The CRC of nibbles [from, from + count) of n, continuing crc.
 uint16_t CrcRange(const Nibbles& n, uint64_t from, uint64_t count, uint16_t crc = 0);
 
-// Two CRCs continued over the same nibbles in one pass (a library's BYTES
-// checksum and its own stored check read the same body).
+// Two CRCs continued over the same nibbles, read once (a library's BYTES
+// checksum and its own stored check cover the same body).
 void CrcRangeTwice(const Nibbles& n, uint64_t from, uint64_t count, uint16_t& a, uint16_t& b);
 
 }  // namespace hp48

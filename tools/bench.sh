@@ -24,7 +24,7 @@ trap '[ -n "${BENCH_KEEP:-}" ] || rm -rf "$work"' EXIT
 # Known programs first, in a fixed order (the long transfer runs last);
 # any other *_bench after them.
 order=(main_screen_bench catalogue_update_bench catalogue_search_bench catalogue_sort_bench
-       catalogue_sort_terminal_bench catalogue_stats_bench catalogue_terminal_bench transfer_bench)
+       catalogue_sort_terminal_bench catalogue_stats_bench catalogue_terminal_bench hp48_object_bench transfer_bench)
 progs=()
 for p in "${order[@]}"; do [ -x "$bin/$p" ] && progs+=("$p"); done
 for f in "$bin"/*_bench; do
@@ -141,6 +141,8 @@ ratio|Catalogue|Sort with its map in memory, terminal backend|catalogue_sort_ter
 ratio|Catalogue|Statistics over 20,000 records (tally + HP_STAT.PRN)|catalogue_stats_bench:BM_StatisticsReport/20000||read once, in one piece|catalogue_stats_bench:BM_ReadFloor/20000||3.0||the records come in blocks of 256, so the time beyond the floor is the tally of every record and the writing of HP_STAT.PRN, about 2 ms in all against 0.2 ms for reading the 4.9 MB in one piece: the goal leaves under 0.5 ms for that work.
 rinfo|Catalogue|Statistics over 20,000 records (tally + HP_STAT.PRN)|catalogue_stats_bench:BM_StatisticsReport/20000||read once, record by record|catalogue_stats_bench:BM_ReadRecordsFloor/20000||||
 rinfo|Catalogue|Alt S whole, report shown page by page (50 lines)|catalogue_stats_bench:BM_Statistics/20000||read once, in one piece|catalogue_stats_bench:BM_ReadFloor/20000||||
+ratio|HP48 objects|Details of a 100 KB library (Alt I: read, walk, BYTES checksum, own CRC)|hp48_object_bench:BM_Details/0||read the file once|hp48_object_bench:BM_ReadFile/0||3.0||the file is read in about 15 µs (a copy from the page cache at memory speed) while the CRC, sixteen bytes at a time through tables in four chains side by side, takes about 3 µs per 10 KB: one table load per byte, the limit of a table-driven CRC; the body is read once for both of the library's checksums. Only a carry-less multiply (PCLMULQDQ) CRC would come near the copy.
+rinfo|HP48 objects|Details of a 100 KB program of small elements (the walk's worst case)|hp48_object_bench:BM_Details/1||read the file once|hp48_object_bench:BM_ReadFile/1||||
 EOF
 
 table=$work/table.md
