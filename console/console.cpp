@@ -19,7 +19,9 @@ struct Screen {
 };
 
 Screen g_screen;
-Backend* g_backend = nullptr;
+// Read by every thread that asks for keys, cleared by the exit path of the
+// signal thread.
+std::atomic<Backend*> g_backend{nullptr};
 std::atomic<uint64_t> g_changes{0};
 // Every cell written asks for the time: the coarse clock.
 std::chrono::nanoseconds g_lastFlush{};
@@ -28,11 +30,12 @@ void Changed() {
   g_changes.fetch_add(1, std::memory_order_relaxed);
   // Batching: while the program works, the backend sees the screen at most
   // every 16 ms; waits flush at once.
-  if (!g_backend) return;
+  Backend* b = g_backend;
+  if (!b) return;
   auto now = CoarseNow();
   if (now - g_lastFlush >= std::chrono::milliseconds(16)) {
     g_lastFlush = now;
-    g_backend->Present();
+    b->Present();
   }
 }
 
@@ -102,7 +105,7 @@ void SetTextMode(int lines) {
   g_screen.Cells.fill(Cell{' ', 0x07});
   g_screen.Text.CursorCol = 0;
   g_screen.Text.CursorRow = 0;
-  if (g_backend) g_backend->ModeChanged(g_screen.Rows);
+  if (Backend* b = g_backend) b->ModeChanged(g_screen.Rows);
   Changed();
 }
 
@@ -242,21 +245,22 @@ void SetCursorShape(uint8_t start, uint8_t end) {
 bool CursorVisible() { return g_screen.CursorStart <= g_screen.CursorEnd; }
 
 void Sound(int hz) {
-  if (g_backend) g_backend->Tone(hz);
+  if (Backend* b = g_backend) b->Tone(hz);
 }
 
 void NoSound() {
-  if (g_backend) g_backend->Tone(0);
+  if (Backend* b = g_backend) b->Tone(0);
 }
 
 void Delay(int ms) {
-  if (!g_backend) return;
+  Backend* b = g_backend;
+  if (!b) return;
   Flush();
-  g_backend->Sleep(ms);
+  b->Sleep(ms);
 }
 
 void Beep(int hz, int ms) {
-  if (g_backend) g_backend->Bell();
+  if (Backend* b = g_backend) b->Bell();
   Sound(hz);
   Delay(ms);
   NoSound();
@@ -268,18 +272,23 @@ void Click(int hz, int ms) {
   NoSound();
 }
 
-TimeOfDay GetTime() { return g_backend ? g_backend->Now() : TimeOfDay{}; }
+TimeOfDay GetTime() {
+  Backend* b = g_backend;
+  return b ? b->Now() : TimeOfDay{};
+}
 
 void Flush() {
-  if (!g_backend) return;
+  Backend* b = g_backend;
+  if (!b) return;
   g_lastFlush = CoarseNow();
-  g_backend->Present();
+  b->Present();
 }
 
 void Idle(int ms) {
-  if (!g_backend) return;
+  Backend* b = g_backend;
+  if (!b) return;
   Flush();
-  g_backend->PollInput(ms, false);
+  b->PollInput(ms, false);
 }
 
 void SetBackend(Backend* backend) { g_backend = backend; }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "base/exit.h"
 #include "console/console.h"
@@ -39,7 +40,7 @@ struct Session {
 };
 
 Session g_session;
-std::timed_mutex g_output;  // ncurses and everything written to the terminal
+std::mutex g_output;  // ncurses and everything written to the terminal
 std::atomic<bool> g_running{false};
 std::atomic<bool> g_resized{false};
 
@@ -173,8 +174,15 @@ bool StartTerminal() {
 void StopTerminal() {
   // From the signal thread the drawing may be stuck writing to a terminal
   // that does not read: then the modes are put back without ncurses.
+  // The bounded wait tries the lock every millisecond: a timed lock on the
+  // steady clock goes through pthread_mutex_clocklock, which
+  // ThreadSanitizer does not follow, so it would take the drawing below
+  // for unguarded.
   std::unique_lock lock(g_output, std::defer_lock);
-  if (!lock.try_lock_for(std::chrono::seconds(1))) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!lock.try_lock() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!lock.owns_lock()) {
     if (!g_running.exchange(false)) return;
     input::Stop();
     tty::RestoreModes(TCSANOW);

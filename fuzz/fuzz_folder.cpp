@@ -5,17 +5,21 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "dos/dos.h"
 
 const std::string& FuzzFolder() {
   static const std::string path = [] {
-    char tmpl[] = "/tmp/vorlane-fuzz-XXXXXX";
-    if (!mkdtemp(tmpl)) abort();
-    setenv("VORLANE_DRIVE_D", tmpl, 1);
-    if (chdir(tmpl) != 0) abort();
+    // Under TMPDIR when set, so that a script running several targets
+    // finds and removes the folders of its own run only.
+    const char* base = getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vorlane-fuzz-XXXXXX";
+    if (!mkdtemp(tmpl.data())) abort();
+    setenv("VORLANE_DRIVE_D", tmpl.c_str(), 1);
+    if (chdir(tmpl.c_str()) != 0) abort();
     dos::InitDrives();
-    return std::string(tmpl);
+    return tmpl;
   }();
   return path;
 }

@@ -3,7 +3,8 @@
 #pragma once
 #include <string>
 
-// Creates the folder on first use; returns its host path.
+// Creates the folder on first use (under TMPDIR, else /tmp); returns its
+// host path.
 const std::string& FuzzFolder();
 // Makes D:\ current again (a target may have moved elsewhere).
 void BackToFuzzFolder();

@@ -1,11 +1,13 @@
 // The batch receiver fed by an arbitrary byte stream: whatever the sender
-// says, the receiver ends (key presses end every wait), never crashes, and
-// writes only inside the current folder.
+// says, the receiver ends (a key press or the end of the line ends every
+// wait), never crashes, and writes only inside the current folder.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -32,9 +34,13 @@ void OpenFakePort() {
 }
 
 // Plays the sender once the receiver has sent its start character: the
-// bytes go into the receive ring as room allows; afterwards every wait is
-// ended by a key, as a user would do.
-void PlaySender(const uint8_t* data, size_t size, const std::atomic<bool>& done) {
+// bytes go into the receive ring as room allows. When the receiver has
+// taken the last of them the line goes quiet for good, which the harness
+// plays by closing the port: every later wait then ends at once with 0, as
+// a wait ended by a key does, instead of lasting the key-poll interval of
+// real time each. With the last bytes the user may press Escape (bit 2 of
+// the first input byte), which the receiver meets between two packets.
+void PlaySender(const uint8_t* data, size_t size, bool escape, const std::atomic<bool>& done) {
   PortRecord& p = Ports[kPort];
   for (;;) {
     if (done) return;
@@ -42,25 +48,70 @@ void PlaySender(const uint8_t* data, size_t size, const std::atomic<bool>& done)
       std::lock_guard lock(p.Lock);
       if (p.TxCount > 0) break;
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
   }
   size_t fed = 0;
   while (!done) {
+    bool quiet;
     {
       std::lock_guard lock(p.Lock);
       while (fed < size && ring::PutRx(p, data[fed])) ++fed;
       uint8_t sent;
       while (ring::TakeTx(p, sent)) {
       }
+      quiet = fed == size && p.RxCount == 0;
+      if (quiet) {
+        if (escape) console::PushKey(0x011B);
+        p.IsOpen = false;
+      }
     }
     p.RxReady.notify_all();
-    if (fed == size) {
-      console::PushKey(0x011B);
-      p.RxReady.notify_all();
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (quiet) return;
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
   }
 }
+
+// One player thread for the whole fuzzing run, given each input in turn:
+// starting a thread per input would cost more than most inputs do.
+class Player {
+ public:
+  void Start(const uint8_t* data, size_t size, bool escape) {
+    std::unique_lock lock(m_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+    data_ = data, size_ = size, escape_ = escape;
+    done_ = false;
+    busy_ = true;
+    cv_.notify_all();
+  }
+  // The receiver has returned: the player stops where it is.
+  void Finish() {
+    done_ = true;
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [this] { return !busy_; });
+  }
+
+ private:
+  void Loop() {
+    for (;;) {
+      {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [this] { return busy_; });
+      }
+      PlaySender(data_, size_, escape_, done_);
+      std::lock_guard lock(m_);
+      busy_ = false;
+      cv_.notify_all();
+    }
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::thread thread_;
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  bool escape_ = false;
+  bool busy_ = false;
+  std::atomic<bool> done_{false};
+};
 
 void EmptyFolder() {
   std::error_code ec;
@@ -82,15 +133,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t startChar = (data[0] & 2) ? kModeCrc : kNak;
   std::string name = ymodem ? "" : "RECU.BIN";
   uint8_t buffer[1025];
-  std::atomic<bool> done{false};
-  std::thread sender(PlaySender, data + 1, size - 1, std::cref(done));
+  static Player* player = new Player;  // lives as long as the process
+  player->Start(data + 1, size - 1, (data[0] & 4) != 0);
   try {
     ReceiveFiles(kPort, name, buffer, startChar, ymodem);
   } catch (const console::headless::ScriptExhausted&) {
   } catch (const base::ProgramExit&) {
   }
-  done = true;
-  sender.join();
+  player->Finish();
   {
     std::lock_guard lock(Ports[kPort].Lock);
     Ports[kPort].IsOpen = false;

@@ -1,9 +1,23 @@
 #!/usr/bin/env bash
-# Checks the Debian packages the build and the tests need. As root it installs
-# the missing ones; otherwise it prints the one apt-get line to run and fails.
+# Checks the Debian packages a make target needs. As root it installs the
+# missing ones; otherwise it prints the one apt-get line to run and fails.
+#   tools/deps.sh --run    building and running the program (make run)
+#   tools/deps.sh          that, and the tests, the benchmarks and the peers
+#                          the tests run against (make test, make bench)
+#   tools/deps.sh --fuzz   that, and clang for the fuzz targets
 set -euo pipefail
-want="cmake make gcc g++ pkg-config python3 libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux socat lrzsz ckermit gkermit"
-[ "${1:-}" = "--fuzz" ] && want="$want clang libclang-rt-14-dev"
+
+# One package a word; a new tool or peer of the tests goes in its list.
+run_pkgs="cmake make gcc g++ libncurses-dev"
+test_pkgs="pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev tmux socat lrzsz ckermit gkermit"
+fuzz_pkgs="clang libclang-rt-14-dev"
+
+case "${1:-}" in
+  --run) want="$run_pkgs" ;;
+  "") want="$run_pkgs $test_pkgs" ;;
+  --fuzz) want="$run_pkgs $test_pkgs $fuzz_pkgs" ;;
+  *) echo "usage: $0 [--run|--fuzz]" >&2; exit 2 ;;
+esac
 missing=""
 for p in $want; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

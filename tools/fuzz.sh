@@ -9,9 +9,14 @@ secs=${FUZZ_SECONDS:-30}
 b=$root/build-fuzz
 CC=clang CXX=clang++ cmake -S "$root" -B "$b" -DVORLANE_FUZZ=ON -DVORLANE_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$b" -j "$(nproc)" >/dev/null
+cmake --build "$b" -j "${JOBS:-$(nproc)}" >/dev/null
+# Everything of this run, the targets' own work folders included (they make
+# them under TMPDIR), lies in one scratch folder, removed at the end; the
+# folders of another run stay.
 scratch=$(mktemp -d /tmp/vorlane-fuzz-run-XXXXXX)
-trap 'rm -rf "$scratch" /tmp/vorlane-fuzz-??????' EXIT
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/tmp"
+export TMPDIR=$scratch/tmp
 pids=() names=()
 for t in "$b"/fuzz/*_fuzz; do
   n=$(basename "$t")
