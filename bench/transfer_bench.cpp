@@ -1,8 +1,8 @@
 // YMODEM-1K transfers against lrzsz, each measured beside lrzsz's own pair
 // in the same run.
 //
-// A line is two pseudo-terminals joined by a relay thread in this program:
-// COM1 is one end, the lrzsz program works on the other. Unpaced, the relay
+// A line is two pseudo-terminals joined by the relay of tests/support (one
+// thread per direction, in this program): COM1 is one end, the lrzsz program works on the other. Unpaced, the relay
 // copies as fast as it can; paced, it lets one byte through every 1/bps
 // second in each direction, as a 9600-baud 8N1 line (960 bytes/s) does.
 //
@@ -20,11 +20,8 @@
 // that arrived; a wrong one fails the benchmark instead of timing it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,11 +46,13 @@
 #include "screen/settings.h"
 #include "screen/window.h"
 #include "serial/serial.h"
+#include "support/pty_peer.h"
+#include "support/pty_relay.h"
 #include "transfer/commands.h"
 #include "transfer/session.h"
 
-#ifndef KEEP_OUTPUT_SHIM
-#define KEEP_OUTPUT_SHIM ""
+#ifndef LRZSZ_NOFLUSH
+#define LRZSZ_NOFLUSH ""
 #endif
 
 namespace fs = std::filesystem;
@@ -67,105 +66,15 @@ constexpr int kPeerSeconds = 150;  // any single run, paced ones included
 
 fs::path Root() { return fs::temp_directory_path() / ("vorlane-xfer-bench-" + std::to_string(getpid())); }
 
-// Two pseudo-terminals whose masters are joined by one thread per direction.
-// The relay keeps both slave ends open, so the programs on them may open and
+// Two pseudo-terminals joined by the tests' relay (tests/support), paced or
+// not. Each end keeps its slave open, so the programs on them may open and
 // close them as often as they like.
-class Line {
- public:
-  explicit Line(double bps) : bps_(bps) {
-    for (End& e : ends_) {
-      if (openpty(&e.Master, &e.Slave, nullptr, nullptr, nullptr) != 0) return;
-      termios t{};
-      tcgetattr(e.Slave, &t);
-      cfmakeraw(&t);
-      tcsetattr(e.Slave, TCSANOW, &t);
-      fcntl(e.Master, F_SETFD, FD_CLOEXEC);
-      fcntl(e.Slave, F_SETFD, FD_CLOEXEC);
-      fcntl(e.Master, F_SETFL, fcntl(e.Master, F_GETFL) | O_NONBLOCK);
-      e.Path = ttyname(e.Slave);
-    }
-    threads_[0] = std::thread([this] { Pump(ends_[0].Master, ends_[1].Master); });
-    threads_[1] = std::thread([this] { Pump(ends_[1].Master, ends_[0].Master); });
-  }
-  ~Line() {
-    stop_ = true;
-    for (auto& t : threads_)
-      if (t.joinable()) t.join();
-    for (End& e : ends_) {
-      if (e.Master >= 0) close(e.Master);
-      if (e.Slave >= 0) close(e.Slave);
-    }
-  }
-  Line(const Line&) = delete;
-  Line& operator=(const Line&) = delete;
-
-  bool Ready() const { return !ends_[0].Path.empty() && !ends_[1].Path.empty(); }
-  const std::string& A() const { return ends_[0].Path; }
-  const std::string& B() const { return ends_[1].Path; }
-
- private:
-  struct End {
-    int Master = -1, Slave = -1;
-    std::string Path;
-  };
-
-  // Writes all of data unless the relay stops; the destination may be slow
-  // to read.
-  bool WriteAll(int fd, const uint8_t* data, size_t n) {
-    while (n > 0 && !stop_) {
-      ssize_t w = write(fd, data, n);
-      if (w > 0) {
-        data += w;
-        n -= static_cast<size_t>(w);
-        continue;
-      }
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, 50);
-    }
-    return n == 0;
-  }
-
-  void Pump(int from, int to) {
-    uint8_t buf[65536];
-    // Paced: a UART's worth of bytes held at a time; the rest waits in the
-    // sender's pseudo-terminal, as in a tty's output buffer.
-    const size_t chunk = bps_ > 0 ? 16 : sizeof buf;
-    const auto perByte = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bps_ > 0 ? 1.0 / bps_ : 0));
-    Clock::time_point lineFree = Clock::now();
-    while (!stop_) {
-      // Bytes already waiting kept the line busy: they follow the last ones
-      // without a gap, however late this thread woke. Only a line that went
-      // idle starts again from now.
-      pollfd p{from, POLLIN, 0};
-      bool waiting = poll(&p, 1, 0) > 0;
-      if (!waiting && poll(&p, 1, 50) <= 0) continue;
-      Clock::time_point arrival = waiting ? lineFree : Clock::now();
-      ssize_t n = read(from, buf, chunk);
-      if (n <= 0) {
-        // No program holds the other side open yet (EIO): wait for one.
-        if (n < 0 && errno != EAGAIN && errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        continue;
-      }
-      if (bps_ <= 0) {
-        WriteAll(to, buf, static_cast<size_t>(n));
-        continue;
-      }
-      // A byte put on an idle line arrives one character time later; bytes
-      // back to back arrive one character time apart.
-      Clock::time_point due = std::max(arrival, lineFree);
-      for (ssize_t i = 0; i < n && !stop_; ++i) {
-        due += perByte;
-        std::this_thread::sleep_until(due);
-        WriteAll(to, buf + i, 1);
-      }
-      lineFree = due;
-    }
-  }
-
-  double bps_;
-  End ends_[2];
-  std::thread threads_[2];
-  std::atomic<bool> stop_{false};
+struct Line {
+  explicit Line(double bps) : relay(a, b, bps) {}
+  const std::string& A() const { return a.SlavePath(); }
+  const std::string& B() const { return b.SlavePath(); }
+  PtyPeer a, b;
+  PtyRelay relay;
 };
 
 std::string FindProgram(const std::string& name) {
@@ -188,8 +97,8 @@ bool PeersAvailable() {
 }
 
 // One lrzsz program on a tty, in a folder, bounded by timeout(1), with the
-// output-keeping shim preloaded. Everything exec needs is built before the
-// fork: this process has threads.
+// output-flush shim of the tests (tests/support/lrzsz_noflush.c) preloaded.
+// Everything exec needs is built before the fork: this process has threads.
 class Peer {
  public:
   Peer(const std::string& tty, const fs::path& folder, const std::vector<std::string>& command) {
@@ -199,7 +108,7 @@ class Peer {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
       if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0) env.emplace_back(*e);
-    if (std::strlen(KEEP_OUTPUT_SHIM) > 0) env.push_back(std::string("LD_PRELOAD=") + KEEP_OUTPUT_SHIM);
+    if (std::strlen(LRZSZ_NOFLUSH) > 0) env.push_back(std::string("LD_PRELOAD=") + LRZSZ_NOFLUSH);
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -350,7 +259,6 @@ struct Outcome {
 Outcome OursToRb(int64_t size, double bps) {
   Folders f = Prepare(size);
   Line line(bps);
-  if (!line.Ready()) return {0, "no pseudo-terminals"};
   UsePort(line);
   MarkedFiles[0] = {"T:\\SND", FileName(size)};
   MarkedCount = 1;
@@ -368,7 +276,6 @@ Outcome OursToRb(int64_t size, double bps) {
 Outcome SbToRb(int64_t size, double bps) {
   Folders f = Prepare(size);
   Line line(bps);
-  if (!line.Ready()) return {0, "no pseudo-terminals"};
   auto t0 = Clock::now();
   Peer rb(line.B(), f.Rcv, {"rb", "-y"});
   Peer sb(line.A(), f.Snd, {"sb", "-k", FileName(size)});
@@ -383,7 +290,6 @@ Outcome SbToRb(int64_t size, double bps) {
 Outcome SbToOurs(int64_t size, double bps) {
   Folders f = Prepare(size);
   Line line(bps);
-  if (!line.Ready()) return {0, "no pseudo-terminals"};
   UsePort(line);
   if (dos::ChangeFolder("T:\\RCV") != dos::Ok) return {0, "no receiving folder"};
   // One key before the file's header, one after it, one before the end of

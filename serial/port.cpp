@@ -248,9 +248,10 @@ void StopServiceThread(PortRecord& p) {
 void DrainOutput(PortRecord& p, int baud) {
   using clock = std::chrono::steady_clock;
   int rate = std::max(baud / 10, 30);  // bytes per second
-  auto deadline = clock::now() + std::chrono::milliseconds(1000 + 1000LL * (p.TxCount + 4096) / rate);
+  clock::time_point deadline;
   {
-    std::unique_lock lock(p.Lock);
+    std::unique_lock lock(p.Lock);  // the service thread changes TxCount
+    deadline = clock::now() + std::chrono::milliseconds(1000 + 1000LL * (p.TxCount + 4096) / rate);
     p.TxRoom.wait_until(lock, deadline, [&] { return p.TxCount == 0 || p.LineDead; });
     if (p.LineDead || p.TxCount > 0) return;
   }

@@ -1,6 +1,6 @@
-/* Preloaded into the lrzsz test peers (rx, rb, sx, sb) on pseudo-terminals,
- * so that their flushes do on a pseudo-terminal what they do on a serial
- * line.
+/* Preloaded into the lrzsz peers (rx, rb, sx, sb) of the tests and the
+ * benchmarks on pseudo-terminals, so that their flushes do on a
+ * pseudo-terminal what they do on a serial line.
  *
  * Output: when lrzsz ends it drains and then flushes both queues of its
  * tty. On a serial port the drain waits until the last byte has left, so

@@ -19,6 +19,10 @@ PtyPeer::PtyPeer() {
   if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
   slavePath_ = name;
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  // The peers a test starts open the slave by its name; they must not hold
+  // this process's ends.
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
 }
 
 PtyPeer::~PtyPeer() {

@@ -1,55 +1,113 @@
 #include "support/pty_relay.h"
 
+#include <errno.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 
+using Clock = std::chrono::steady_clock;
+
 PtyRelay::PtyRelay(PtyPeer& nearEnd, PtyPeer& farEnd, FaultRates toFar, FaultRates toNear, uint32_t seed) {
-  thread_ = std::thread([=, this, &nearEnd, &farEnd] { Run(nearEnd, farEnd, toFar, toNear, seed); });
+  Start(nearEnd, farEnd, toFar, toNear, seed);
+}
+
+PtyRelay::PtyRelay(PtyPeer& nearEnd, PtyPeer& farEnd, double bytesPerSecond) : bps_(bytesPerSecond) {
+  Start(nearEnd, farEnd, {}, {}, 1);
 }
 
 PtyRelay::~PtyRelay() {
   stop_ = true;
-  if (thread_.joinable()) thread_.join();
+  for (auto& t : threads_)
+    if (t.joinable()) t.join();
 }
 
-void PtyRelay::Run(PtyPeer& nearEnd, PtyPeer& farEnd, FaultRates toFar, FaultRates toNear, uint32_t seed) {
-  std::mt19937 rng(seed);
+void PtyRelay::Start(PtyPeer& nearEnd, PtyPeer& farEnd, FaultRates toFar, FaultRates toNear, uint32_t seed) {
+  threads_[0] = std::thread([=, this, &nearEnd, &farEnd] { Pump({&nearEnd, &farEnd, toFar, seed}); });
+  threads_[1] = std::thread([=, this, &nearEnd, &farEnd] { Pump({&farEnd, &nearEnd, toNear, ~seed}); });
+}
+
+// Writes all of data unless the relay stops: the destination may be slow
+// to read.
+bool PtyRelay::WriteAll(int fd, const char* data, size_t n) {
+  while (n > 0 && !stop_) {
+    ssize_t w = write(fd, data, n);
+    if (w > 0) {
+      data += w;
+      n -= static_cast<size_t>(w);
+      continue;
+    }
+    pollfd p{fd, POLLOUT, 0};
+    poll(&p, 1, 20);
+  }
+  return n == 0;
+}
+
+void PtyRelay::Pump(Direction d) {
+  std::mt19937 rng(d.Seed);
   std::uniform_real_distribution<double> chance(0, 1);
-  auto pass = [&](const std::string& in, const FaultRates& r) {
+  const bool faulty = d.Rates.Corrupt > 0 || d.Rates.Drop > 0 || d.Rates.Repeat > 0;
+  auto pass = [&](const char* in, size_t n) {
     std::string out;
-    for (char c : in) {
-      if (chance(rng) < r.Drop) {
+    for (size_t i = 0; i < n; ++i) {
+      char c = in[i];
+      if (faulty && chance(rng) < d.Rates.Drop) {
         ++faults_;
         continue;
       }
-      if (chance(rng) < r.Corrupt) {
+      if (faulty && chance(rng) < d.Rates.Corrupt) {
         ++faults_;
         c = static_cast<char>(c ^ (1 + rng() % 255));
       }
       out += c;
-      if (chance(rng) < r.Repeat) {
+      if (faulty && chance(rng) < d.Rates.Repeat) {
         ++faults_;
         out += c;
       }
     }
     return out;
   };
+  char buf[65536];
+  // Paced: a UART's worth of bytes held at a time; the rest waits in the
+  // sender's pseudo-terminal, as in a tty's output buffer.
+  const size_t chunk = bps_ > 0 ? 16 : sizeof buf;
+  const auto perByte = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bps_ > 0 ? 1.0 / bps_ : 0));
+  Clock::time_point lineFree = Clock::now();
   while (!stop_) {
-    pollfd fds[2] = {{nearEnd.Master(), POLLIN, 0}, {farEnd.Master(), POLLIN, 0}};
-    if (poll(fds, 2, 20) <= 0) continue;
-    char buf[4096];
-    if (fds[0].revents & POLLIN) {
-      ssize_t n = read(nearEnd.Master(), buf, sizeof buf);
-      if (n > 0) farEnd.Send(pass(std::string(buf, static_cast<size_t>(n)), toFar));
+    const int from = d.From->Master(), to = d.To->Master();
+    // Bytes already waiting kept the line busy: they follow the last ones
+    // without a gap, however late this thread woke. Only a line that went
+    // idle starts again from now.
+    pollfd p{from, POLLIN, 0};
+    bool waiting = poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+    if (!waiting && (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))) {
+      if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // an end between two openers
+      continue;
     }
-    if (fds[1].revents & POLLIN) {
-      ssize_t n = read(farEnd.Master(), buf, sizeof buf);
-      if (n > 0) nearEnd.Send(pass(std::string(buf, static_cast<size_t>(n)), toNear));
+    Clock::time_point arrival = waiting ? lineFree : Clock::now();
+    ssize_t n = read(from, buf, chunk);
+    if (n <= 0) {
+      // No program holds the other side open right now (EIO): wait for one.
+      if (n < 0 && errno != EAGAIN && errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
     }
-    if ((fds[0].revents | fds[1].revents) & (POLLHUP | POLLERR))
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));  // an end between two openers
+    std::string out = pass(buf, static_cast<size_t>(n));
+    if (bps_ <= 0) {
+      WriteAll(to, out.data(), out.size());
+      continue;
+    }
+    // A byte put on an idle line arrives one character time later; bytes
+    // back to back arrive one character time apart.
+    Clock::time_point due = std::max(arrival, lineFree);
+    for (size_t i = 0; i < out.size() && !stop_; ++i) {
+      due += perByte;
+      std::this_thread::sleep_until(due);
+      WriteAll(to, out.data() + i, 1);
+    }
+    lineFree = due;
   }
 }
