@@ -90,6 +90,7 @@ bool CheckFrame(const Frame& f, int checkType, Packet& out) {
   out.Seq = seq;
   out.Type = f.Body[1];
   out.Data = f.Body.substr(2, n - 2 - clen);
+  out.Check = checkType;
   return true;
 }
 

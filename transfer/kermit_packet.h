@@ -28,6 +28,7 @@ struct Packet {
   char Type = 0;
   int Seq = 0;        // 0 to 63
   std::string Data;   // as on the wire (still encoded)
+  int Check = 0;      // the block check it was read with (CheckFrame)
 };
 
 // The whole packet: MARK, LEN, SEQ, TYPE, the data, the check, then eol

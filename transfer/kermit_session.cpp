@@ -47,20 +47,9 @@ void Fail(Session& s, Failure why, const char* tell) {
   if (tell != nullptr) SendErrorPacket(s, tell);
 }
 
-}  // namespace
-
-bool AlwaysCheck1(char type) {
-  return type == 'S' || type == 'I' || type == 'R' || type == 'G' || type == 'C';
-}
-
-void SendPacket(Session& s, char type, int seq, const std::string& data, int check) {
-  if (check == 0) check = AlwaysCheck1(type) ? 1 : s.Check;
-  std::string out;
-  if (s.Negotiated) out.assign(static_cast<size_t>(s.P.PadCount), s.P.PadChar);
-  out += BuildFrame(Packet{type, seq, data}, check, static_cast<uint8_t>(s.Negotiated ? s.P.Eol : '\r'));
-  if (type == 'Y') s.LastReply = out;
-  s.Line.Write(out);
-}
+// What waiting for a packet gave: Got, Bad (damaged, a wrong check),
+// Timeout, Key (a key other than Escape), Stop (Escape).
+enum class Read { Got, Bad, Timeout, Key, Stop };
 
 Read ReadPacket(Session& s, Packet& p, int ms) {
   using Clock = std::chrono::steady_clock;
@@ -76,6 +65,21 @@ Read ReadPacket(Session& s, Packet& p, int ms) {
     if (r == FrameParser::Result::Damaged) return Read::Bad;
     if (r == FrameParser::Result::Frame) return Verify(s, f, p) ? Read::Got : Read::Bad;
   }
+}
+
+}  // namespace
+
+bool AlwaysCheck1(char type) {
+  return type == 'S' || type == 'I' || type == 'R' || type == 'G' || type == 'C';
+}
+
+void SendPacket(Session& s, char type, int seq, const std::string& data, int check) {
+  if (check == 0) check = AlwaysCheck1(type) ? 1 : s.Check;
+  std::string out;
+  if (s.Negotiated) out.assign(static_cast<size_t>(s.P.PadCount), s.P.PadChar);
+  out += BuildFrame(Packet{type, seq, data}, check, static_cast<uint8_t>(s.Negotiated ? s.P.Eol : '\r'));
+  if (type == 'Y') s.LastReply = out;
+  s.Line.Write(out);
 }
 
 bool Exchange(Session& s, char type, const std::string& data, Packet& reply, bool initReply) {
@@ -103,8 +107,9 @@ bool Exchange(Session& s, char type, const std::string& data, Packet& reply, boo
       reply = p;
       return true;
     }
-    // A NAK of the next packet: the peer has this one.
-    if (!initReply && p.Type == 'N' && p.Seq == Next(s.Seq)) {
+    // A NAK of the next packet: the peer has this one. Only with the check
+    // in force: a NAK taken with another check may be damage that passed.
+    if (!initReply && p.Type == 'N' && p.Seq == Next(s.Seq) && p.Check == s.Check) {
       reply = Packet{'Y', s.Seq, ""};
       return true;
     }
@@ -162,8 +167,8 @@ void SendErrorPacket(Session& s, const std::string& text) {
   SendPacket(s, 'E', s.Seq, data);
 }
 
-std::string DecodedText(const Session& s, const std::string& data, bool fromPeer) {
-  Encoding e = s.Negotiated ? (fromPeer ? s.P.FromPeer : s.P.ToPeer) : Encoding{};
+std::string DecodedText(const Session& s, const std::string& data) {
+  Encoding e = s.Negotiated ? s.P.FromPeer : Encoding{};
   std::string out;
   if (!DecodeData(data, e, out)) out = data;
   return out;

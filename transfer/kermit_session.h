@@ -57,22 +57,18 @@ struct Session {
   int WaitMs() const { return Negotiated ? P.PeerTimeoutS * 1000 : KermitOptions.FirstWaitMs; }
 };
 
-// Command packets (and the ACK of a Send-Init) always go with check 1.
+// Command packets always go with block check 1 (so does the ACK of a
+// Send-Init, which its sender passes as the check).
 bool AlwaysCheck1(char type);
 
 // Sends a packet with the given check (0: the one in force), with the
 // peer's padding and end of line; remembers it when it is a reply.
 void SendPacket(Session& s, char type, int seq, const std::string& data, int check = 0);
 
-// Reads the next packet: Got, Bad (damaged, a wrong check), Timeout, Key (a
-// key other than Escape: during a transfer the user asks for a resend now),
-// Stop (Escape).
-enum class Read { Got, Bad, Timeout, Key, Stop };
-Read ReadPacket(Session& s, Packet& p, int ms);
-
 // Sending side: sends the packet with sequence s.Seq and waits for its ACK
 // (a NAK of the next sequence number counts as one), resending on NAK,
-// damage and time-out up to kMaxTries copies. The ACK's data comes back in
+// damage, time-out and a key other than Escape (the user asks for it now)
+// up to kMaxTries copies. The ACK's data comes back in
 // reply. False with s.Why set on failure (an error packet from the peer,
 // Escape, retries exhausted). initReply: a command to a server, which may
 // answer with its own Send-Init (an S packet) instead of an ACK.
@@ -91,7 +87,7 @@ void SendErrorPacket(Session& s, const std::string& text);
 // What a failure shows in the work area (CP437); the peer's text included.
 std::string FailureText(const Session& s);
 
-// The decoded text of a data field (used for names and error texts).
-std::string DecodedText(const Session& s, const std::string& data, bool fromPeer = true);
+// The decoded text of a data field from the peer (names, error texts).
+std::string DecodedText(const Session& s, const std::string& data);
 
 }  // namespace kermit
