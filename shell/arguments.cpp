@@ -54,8 +54,8 @@ constexpr const char* kHelp =
     "  --version  la version\n"
     "\n"
     "Codes de sortie : 0 après Echap ou Alt X, 1 après un panneau d'erreur\n"
-    "fatale, 2 après une erreur fatale ou un argument inconnu, 128 + n après\n"
-    "le signal n. Voir aussi man vorlane.\n";
+    "fatale, 2 après une erreur fatale, sans terminal utilisable ou pour un\n"
+    "argument inconnu, 128 + n après le signal n. Voir aussi man vorlane.\n";
 
 constexpr const char* kVersion = "vorlane (HP Vorlane) " VORLANE_VERSION "\n";
 
