@@ -42,15 +42,19 @@ calculator_done() {
 
 # answer_keys: a key at every prompt the program shows at the end of its
 # work area, once per prompt (again only once the work area has changed),
-# until the credits are back.
+# O to the question about a damaged file, until the credits are back.
 answer_keys() {
   local end=$((SECONDS + 60)) pressed="" now last
   until credits_shown; do
     [ "$SECONDS" -ge "$end" ] && fail "waited 60s for the end of the transfer"
     last=$(last_work_line)
-    if [ "$last" = "Appuyer sur une touche ..." ] || [ "$last" = "Une touche pour continuer ..." ]; then
-      now=$(work_area)
-      [ "$now" != "$pressed" ] && { press Space; pressed=$now; }
+    now=$(work_area)
+    if [ "$now" != "$pressed" ]; then
+      case $last in
+        "Appuyer sur une touche ..." | "Une touche pour continuer ...") press Space; pressed=$now ;;
+        # SUMR.OBJ has two bytes past its object: sent all the same.
+        *"L'envoyer quand même (O/N) ?"*) press O; pressed=$now ;;
+      esac
     fi
     sleep 0.1
   done
