@@ -38,8 +38,7 @@ struct MemoryLink : kermit::Link {
 
 void EmptyFolder() {
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(FuzzFolder(), ec))
-    std::filesystem::remove_all(e.path(), ec);
+  for (const auto& e : std::filesystem::directory_iterator(FuzzFolder(), ec)) std::filesystem::remove_all(e.path(), ec);
 }
 
 // The decoders on their own, on the whole input.
@@ -75,15 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         kermit::ReceiveBatch(s, files, nullptr);
         break;
       }
-      case 1:
-        kermit::GetFiles(s, "PROG");
-        break;
-      case 2:
-        kermit::RemoteDirectory(s, text);
-        break;
-      case 3:
-        kermit::Finish(s);
-        break;
+      case 1: kermit::GetFiles(s, "PROG"); break;
+      case 2: kermit::RemoteDirectory(s, text); break;
+      case 3: kermit::Finish(s); break;
       default: {
         static const uint8_t kFile[] = "\x00\x01\x1A#&~~~~~~\x7F\x80\x81\xFF plain text";
         WriteFuzzFile("SRC.BIN", kFile, sizeof kFile);

@@ -42,7 +42,8 @@ Attributes ParseAttributes(std::string_view data) {
     if (len < 0 || i + static_cast<size_t>(len) > data.size()) break;
     std::string_view value = data.substr(i, static_cast<size_t>(len));
     i += static_cast<size_t>(len);
-    if (tag == '1' && !value.empty() && value.size() <= 18 && value.find_first_not_of("0123456789") == std::string_view::npos)
+    if (tag == '1' && !value.empty() && value.size() <= 18 &&
+        value.find_first_not_of("0123456789") == std::string_view::npos)
       a.Size = std::stoll(std::string(value));
     if (tag == '#') a.Date = std::string(value);
     if (tag == '"') a.Text = !value.empty() && value[0] == 'A';

@@ -10,15 +10,15 @@ namespace kermit {
 
 // What one side says about itself, decoded.
 struct InitFields {
-  int MaxLen = 80;      // the longest packet it takes (LEN)
-  int TimeoutS = 5;     // how long to wait for it before resending
+  int MaxLen = 80;   // the longest packet it takes (LEN)
+  int TimeoutS = 5;  // how long to wait for it before resending
   int PadCount = 0;
   char PadChar = 0;
   char Eol = '\r';
   char Qctl = '#';
-  char Qbin = ' ';      // 'Y' agrees, 'N' refuses, else the prefix wanted
+  char Qbin = ' ';  // 'Y' agrees, 'N' refuses, else the prefix wanted
   int Check = 1;
-  char Rept = ' ';      // the repeat prefix offered, blank for none
+  char Rept = ' ';  // the repeat prefix offered, blank for none
   bool Attributes = false;
 };
 
@@ -32,13 +32,13 @@ InitFields ParseInit(std::string_view data);
 
 // What both sides use once the exchange is over.
 struct Agreed {
-  int SendMaxLen = 80;    // LEN limit of what we send
-  int PeerTimeoutS = 5;   // our wait for the peer
+  int SendMaxLen = 80;   // LEN limit of what we send
+  int PeerTimeoutS = 5;  // our wait for the peer
   int PadCount = 0;
   char PadChar = 0;
-  char Eol = '\r';        // ends each packet we send
-  Encoding ToPeer;        // how we encode our data
-  Encoding FromPeer;      // how the peer's data is encoded
+  char Eol = '\r';    // ends each packet we send
+  Encoding ToPeer;    // how we encode our data
+  Encoding FromPeer;  // how the peer's data is encoded
   int Check = 1;
   bool Attributes = false;
 };

@@ -7,12 +7,9 @@ namespace kermit {
 
 Link::Wait SerialLink::Read(uint8_t& byte, int ms) {
   switch (ReceiveByteWithin(Port, ms, byte)) {
-    case LineWait::Byte:
-      return Wait::Byte;
-    case LineWait::Key:
-      return Wait::Key;
-    case LineWait::Timeout:
-      break;
+    case LineWait::Byte: return Wait::Byte;
+    case LineWait::Key: return Wait::Key;
+    case LineWait::Timeout: break;
   }
   return Wait::Timeout;
 }

@@ -51,8 +51,7 @@ FrameParser::Result FrameParser::Feed(uint8_t byte, Frame& out) {
     return Result::None;
   }
   switch (state_) {
-    case State::Idle:
-      return Result::None;
+    case State::Idle: return Result::None;
     case State::Len: {
       int n = UnChar(byte);
       // SEQ, TYPE and at least one check character; LEN 0 (a long packet)

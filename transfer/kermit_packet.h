@@ -9,9 +9,9 @@
 
 namespace kermit {
 
-constexpr uint8_t kMark = 0x01;     // SOH
-constexpr int kMaxLen = 94;         // the largest LEN of a short packet
-constexpr int kMaxTries = 10;       // copies of one packet before giving up
+constexpr uint8_t kMark = 0x01;  // SOH
+constexpr int kMaxLen = 94;      // the largest LEN of a short packet
+constexpr int kMaxTries = 10;    // copies of one packet before giving up
 
 // Printable encodings of small numbers, and the control-character toggle.
 constexpr char ToChar(int n) { return static_cast<char>(n + 32); }
@@ -26,9 +26,9 @@ uint16_t KermitCrc(std::string_view bytes);
 
 struct Packet {
   char Type = 0;
-  int Seq = 0;        // 0 to 63
-  std::string Data;   // as on the wire (still encoded)
-  int Check = 0;      // the block check it was read with (CheckFrame)
+  int Seq = 0;       // 0 to 63
+  std::string Data;  // as on the wire (still encoded)
+  int Check = 0;     // the block check it was read with (CheckFrame)
 };
 
 // The whole packet: MARK, LEN, SEQ, TYPE, the data, the check, then eol
@@ -37,8 +37,8 @@ std::string BuildFrame(const Packet& p, int checkType, uint8_t eol = '\r');
 
 // A packet found on the line, not yet checked: what follows LEN.
 struct Frame {
-  uint8_t Len = 0;     // the LEN byte
-  std::string Body;    // SEQ TYPE DATA CHECK
+  uint8_t Len = 0;   // the LEN byte
+  std::string Body;  // SEQ TYPE DATA CHECK
 };
 
 // Feeds the parser one byte at a time. A MARK always starts a new packet,

@@ -128,12 +128,8 @@ bool ReceivePackets(Session& s, Sink& sink) {
         t.Announced = ParseAttributes(p.Data);
         Acknowledge(s);
         break;
-      case 'D':
-        ok = Store(s, sink, t, p);
-        break;
-      case 'Z':
-        CloseTarget(s, sink, t, p);
-        break;
+      case 'D': ok = Store(s, sink, t, p); break;
+      case 'Z': CloseTarget(s, sink, t, p); break;
       case 'B':
         Acknowledge(s);
         if (!sink.ToText) ShowLine("-> Batch transfert complet !");

@@ -125,8 +125,7 @@ FileEnd SendOne(Session& s, const std::string& path, bool& batchCancelled) {
     }
     end = FileEnd::Done;
     // Attribute data is sent as it is: its tags ('#' the date) are not prefixed.
-    if (s.P.Attributes && Step(s, 'A', AttributeData(a), reply) && !reply.Data.empty() &&
-        reply.Data[0] == 'N') {
+    if (s.P.Attributes && Step(s, 'A', AttributeData(a), reply) && !reply.Data.empty() && reply.Data[0] == 'N') {
       console::WriteLn();
       console::Write(base::Cp(" Fichier refusé"));
       end = Step(s, 'Z', "D", reply) ? FileEnd::Skipped : FileEnd::Failed;

@@ -69,9 +69,7 @@ Read ReadPacket(Session& s, Packet& p, int ms) {
 
 }  // namespace
 
-bool AlwaysCheck1(char type) {
-  return type == 'S' || type == 'I' || type == 'R' || type == 'G' || type == 'C';
-}
+bool AlwaysCheck1(char type) { return type == 'S' || type == 'I' || type == 'R' || type == 'G' || type == 'C'; }
 
 void SendPacket(Session& s, char type, int seq, const std::string& data, int check) {
   if (check == 0) check = AlwaysCheck1(type) ? 1 : s.Check;
@@ -176,21 +174,17 @@ std::string DecodedText(const Session& s, const std::string& data) {
 
 std::string FailureText(const Session& s) {
   switch (s.Why) {
-    case Failure::Stopped:
-      return base::Cp("*** ARRET ***");
-    case Failure::Retries:
-      return base::Cp(" Paquet TIMEOUT .");
+    case Failure::Stopped: return base::Cp("*** ARRET ***");
+    case Failure::Retries: return base::Cp(" Paquet TIMEOUT .");
     case Failure::PeerError: {
       std::string text = s.PeerText.substr(0, 60);
       for (char& c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
       return base::Cp("Erreur du correspondant : ") + text;
     }
-    case Failure::Protocol:
-      return base::Cp(" Pas synchronisé !");
+    case Failure::Protocol: return base::Cp(" Pas synchronisé !");
     case Failure::File:
-    case Failure::None:
-      break;
+    case Failure::None: break;
   }
   return {};
 }

@@ -29,11 +29,11 @@ struct Link {
 // The program's choices for its side of the conversation; one instance,
 // reset for tests.
 struct Options {
-  int Check = 3;            // block check asked for when sending
-  bool Repeat = true;       // repeat counts offered
-  int OurTimeoutS = 10;     // how long the peer is asked to wait for us
-  int FirstWaitMs = 5000;   // the wait for a reply before the peer's own time-out is known
-  int PauseMs = 300;        // between the end of one exchange and a new command
+  int Check = 3;           // block check asked for when sending
+  bool Repeat = true;      // repeat counts offered
+  int OurTimeoutS = 10;    // how long the peer is asked to wait for us
+  int FirstWaitMs = 5000;  // the wait for a reply before the peer's own time-out is known
+  int PauseMs = 300;       // between the end of one exchange and a new command
 };
 extern Options KermitOptions;
 void ResetKermitOptions();
@@ -44,13 +44,13 @@ enum class Failure { None, Stopped, Retries, PeerError, Protocol, File };
 struct Session {
   explicit Session(Link& line) : Line(line) {}
   Link& Line;
-  Agreed P;              // Negotiate's result once the Send-Init exchange is over
+  Agreed P;  // Negotiate's result once the Send-Init exchange is over
   bool Negotiated = false;
-  int Check = 1;         // the block check of the packets in flight
-  int Seq = 0;           // the packet expected (receiving) or in flight (sending)
+  int Check = 1;  // the block check of the packets in flight
+  int Seq = 0;    // the packet expected (receiving) or in flight (sending)
   FrameParser Parser;
   std::string LastReply;  // the receiver's last packet, sent again for a repeat
-  int Packets = 0;       // shown by the counter
+  int Packets = 0;        // shown by the counter
   Failure Why = Failure::None;
   std::string PeerText;  // the text of the peer's error packet
 

@@ -104,7 +104,7 @@ Got Read(PtyPeer& line, int ms = 5000) {
   return g;
 }
 
-const std::string kInit = "~* @-#Y3";   // the calculator's Send-Init
+const std::string kInit = "~* @-#Y3";     // the calculator's Send-Init
 const std::string kInitAck = "~* @-# 3";  // and its ACK to ours
 
 }  // namespace kp
@@ -339,9 +339,9 @@ TEST_F(KermitCalculator, FilesThatDidNotArriveWholeAreNotComplete) {
     bool Complete;
   };
   const Case cases[] = {
-      {"1\"12", "", false},         // 12 bytes announced, 5 arrive
-      {nullptr, "D", false},        // the sender discards the file
-      {"\"#AMJ1\"12", "", true},     // text: converted on the way, the size may differ
+      {"1\"12", "", false},       // 12 bytes announced, 5 arrive
+      {nullptr, "D", false},      // the sender discards the file
+      {"\"#AMJ1\"12", "", true},  // text: converted on the way, the size may differ
       {"1!5", "", true},
   };
   for (const Case& c : cases) {

@@ -61,8 +61,7 @@ TEST(KermitPacket, DamageIsRefused) {
     FrameParser parser;
     bool accepted = false;
     for (char b : bad)
-      if (parser.Feed(static_cast<uint8_t>(b), f) == FrameParser::Result::Frame && CheckFrame(f, 3, p))
-        accepted = true;
+      if (parser.Feed(static_cast<uint8_t>(b), f) == FrameParser::Result::Frame && CheckFrame(f, 3, p)) accepted = true;
     EXPECT_FALSE(accepted) << "byte " << i;
   }
   // A packet cut short is given up at the next MARK, which starts afresh.
@@ -169,10 +168,10 @@ TEST(KermitInit, WhatTwoSidesAgreeOn) {
   };
   const Case cases[] = {
       {"~* @-#Y3~(", "~\" @-#Y3~^>J)0___B\"U1A", 3, 0, '~', true},  // C-Kermit, defaults
-      {"~* @-#Y3~(", "~' @-#&1~*", 1, '&', '~', true},            // a parity line: '&' asked for
-      {"~* @-#&2 (", "~' @-#Y2~ ", 2, '&', 0, false},             // we ask, it agrees; no repeats from us
-      {"~* @-#N3~(", "~' @-#&3~(", 3, 0, '~', true},              // 8th-bit prefixing refused
-      {"~* @-#Y3~(", "", 1, 0, 0, false},                         // a peer that says nothing
+      {"~* @-#Y3~(", "~' @-#&1~*", 1, '&', '~', true},              // a parity line: '&' asked for
+      {"~* @-#&2 (", "~' @-#Y2~ ", 2, '&', 0, false},               // we ask, it agrees; no repeats from us
+      {"~* @-#N3~(", "~' @-#&3~(", 3, 0, '~', true},                // 8th-bit prefixing refused
+      {"~* @-#Y3~(", "", 1, 0, 0, false},                           // a peer that says nothing
   };
   for (const auto& c : cases) {
     Agreed a = Negotiate(ParseInit(c.Ours), ParseInit(c.Peers));

@@ -50,8 +50,9 @@ struct KermitFaultyLine : ::testing::Test {
   }
   bool ShowsOutcome() const {
     std::string s = hc->Dump();
-    return s.find("-> Batch transfert complet !") != std::string::npos || s.find("Paquet TIMEOUT") != std::string::npos ||
-           s.find("Erreur du correspondant") != std::string::npos || s.find("Fichier incomplet") != std::string::npos;
+    return s.find("-> Batch transfert complet !") != std::string::npos ||
+           s.find("Paquet TIMEOUT") != std::string::npos || s.find("Erreur du correspondant") != std::string::npos ||
+           s.find("Fichier incomplet") != std::string::npos;
   }
 };
 

@@ -28,8 +28,9 @@ inline std::vector<TestFile> KermitFiles() {
 }
 
 inline bool KermitPeersAvailable() {
-  return system("command -v kermit >/dev/null 2>&1 && command -v gkermit >/dev/null 2>&1 && "
-                "command -v socat >/dev/null 2>&1") == 0;
+  return system(
+             "command -v kermit >/dev/null 2>&1 && command -v gkermit >/dev/null 2>&1 && "
+             "command -v socat >/dev/null 2>&1") == 0;
 }
 
 // C-Kermit on the line tty: the commands, then exit. Binary, names as

@@ -13,10 +13,10 @@ using PeerCommand = std::vector<std::string> (*)(const std::string& tty);
 struct Variant {
   const char* Name;
   PeerCommand Peer;
-  bool OnLine;                    // C-Kermit: it opens the tty itself
-  int OurCheck;                   // the block check we ask for when sending
+  bool OnLine;   // C-Kermit: it opens the tty itself
+  int OurCheck;  // the block check we ask for when sending
   bool OurRepeat;
-  bool LowerCase;                 // the peer stores names in small letters
+  bool LowerCase;  // the peer stores names in small letters
 };
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.Name; }
@@ -66,7 +66,8 @@ std::vector<std::string> GSend(const std::string& tty, std::vector<std::string> 
 }
 
 #define C_KERMIT(commands) [](const std::string& tty) { return CKermit(tty, commands); }, true
-#define C_SEND(extra) [](const std::string& tty) { return CKermit(tty, std::string(extra) + "msend /binary " + kAll); }, true
+#define C_SEND(extra) \
+  [](const std::string& tty) { return CKermit(tty, std::string(extra) + "msend /binary " + kAll); }, true
 #define G_KERMIT(...) [](const std::string&) { return std::vector<std::string>{"gkermit", __VA_ARGS__}; }, false
 #define G_SEND(...) [](const std::string& tty) { return GSend(tty, {__VA_ARGS__}); }, false
 
@@ -81,17 +82,17 @@ INSTANTIATE_TEST_SUITE_P(
                               false}),
     [](const auto& p) { return std::string(p.param.Name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Peers, KermitReceive,
-    ::testing::Values(Variant{"CKermitCheck3", C_SEND("set block-check 3, "), 3, true, false},
-                      Variant{"CKermitCheck1", C_SEND("set block-check 1, "), 1, true, false},
-                      Variant{"CKermitCheck2NoRepeat", C_SEND("set block-check 2, set repeat counts off, "), 2,
-                              false, false},
-                      Variant{"CKermitOurRepeatOff", C_SEND(""), 3, false, false},
-                      Variant{"CKermitParity", C_SEND("set parity even, "), 3, true, false},
-                      Variant{"GKermit", G_SEND(), 3, true, false},
-                      Variant{"GKermitParity", G_SEND("-p", "e"), 3, true, false}),
-    [](const auto& p) { return std::string(p.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Peers, KermitReceive,
+                         ::testing::Values(Variant{"CKermitCheck3", C_SEND("set block-check 3, "), 3, true, false},
+                                           Variant{"CKermitCheck1", C_SEND("set block-check 1, "), 1, true, false},
+                                           Variant{"CKermitCheck2NoRepeat",
+                                                   C_SEND("set block-check 2, set repeat counts off, "), 2, false,
+                                                   false},
+                                           Variant{"CKermitOurRepeatOff", C_SEND(""), 3, false, false},
+                                           Variant{"CKermitParity", C_SEND("set parity even, "), 3, true, false},
+                                           Variant{"GKermit", G_SEND(), 3, true, false},
+                                           Variant{"GKermitParity", G_SEND("-p", "e"), 3, true, false}),
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 }  // namespace
 
