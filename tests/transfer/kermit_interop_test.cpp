@@ -21,10 +21,10 @@ struct Variant {
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.Name; }
 
-struct KermitSend : KermitInterop, ::testing::WithParamInterface<Variant> {};
-struct KermitReceive : KermitInterop, ::testing::WithParamInterface<Variant> {};
+struct KermitSendInterop : KermitInterop, ::testing::WithParamInterface<Variant> {};
+struct KermitReceiveInterop : KermitInterop, ::testing::WithParamInterface<Variant> {};
 
-TEST_P(KermitSend, BatchArrivesWhole) {
+TEST_P(KermitSendInterop, BatchArrivesWhole) {
   const Variant& v = GetParam();
   auto files = KermitFiles();
   WriteFiles(files);
@@ -39,7 +39,7 @@ TEST_P(KermitSend, BatchArrivesWhole) {
   EXPECT_EQ(Count("-> Transfert complet !"), files.size()) << Screen();
 }
 
-TEST_P(KermitReceive, BatchArrivesWhole) {
+TEST_P(KermitReceiveInterop, BatchArrivesWhole) {
   const Variant& v = GetParam();
   auto files = KermitFiles();
   for (const auto& f : files) dir.Write("snd/" + f.Name, f.Content);
@@ -72,7 +72,7 @@ std::vector<std::string> GSend(const std::string& tty, std::vector<std::string> 
 #define G_SEND(...) [](const std::string& tty) { return GSend(tty, {__VA_ARGS__}); }, false
 
 INSTANTIATE_TEST_SUITE_P(
-    Peers, KermitSend,
+    Peers, KermitSendInterop,
     ::testing::Values(Variant{"CKermitCheck3", C_KERMIT("receive"), 3, true, false},
                       Variant{"CKermitCheck1", C_KERMIT("set block-check 1, receive"), 1, true, false},
                       Variant{"CKermitCheck2NoRepeat", C_KERMIT("set block-check 2, receive"), 2, false, false},
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                               false}),
     [](const auto& p) { return std::string(p.param.Name); });
 
-INSTANTIATE_TEST_SUITE_P(Peers, KermitReceive,
+INSTANTIATE_TEST_SUITE_P(Peers, KermitReceiveInterop,
                          ::testing::Values(Variant{"CKermitCheck3", C_SEND("set block-check 3, "), 3, true, false},
                                            Variant{"CKermitCheck1", C_SEND("set block-check 1, "), 1, true, false},
                                            Variant{"CKermitCheck2NoRepeat",
