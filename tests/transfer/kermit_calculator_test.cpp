@@ -104,6 +104,17 @@ Got Read(PtyPeer& line, int ms = 5000) {
   return g;
 }
 
+// The start of a send as a sender makes it: the Send-Init again until it
+// is acknowledged (the receiver drops what came before it was ready).
+inline Got SendInit(PtyPeer& line, const std::string& init) {
+  Got g;
+  for (int tries = 0; tries < 20 && g.Type != 'Y'; ++tries) {
+    line.Send(Frame('S', 0, init, 1));
+    g = Read(line, 300);
+  }
+  return g;
+}
+
 const std::string kInit = "~* @-#Y3";     // the calculator's Send-Init
 const std::string kInitAck = "~* @-# 3";  // and its ACK to ours
 
@@ -348,8 +359,7 @@ TEST_F(KermitCalculator, FilesThatDidNotArriveWholeAreNotComplete) {
     hc = &console::headless::Install(25);
     hc->RealTime = true;
     PeerThread p([&] {
-      line.Send(kp::Frame('S', 0, "~* @-#Y3 (", 1));
-      kp::Read(line);
+      kp::SendInit(line, "~* @-#Y3 (");
       int seq = 1;
       auto send = [&](char type, const std::string& data) {
         line.Send(kp::Frame(type, seq++, data, 3));
@@ -380,8 +390,7 @@ TEST_F(KermitCalculator, UnsafeNamesRefused) {
     hc->RealTime = true;
     kp::Got reply;
     PeerThread p([&] {
-      line.Send(kp::Frame('S', 0, kp::kInit, 1));
-      kp::Read(line);
+      kp::SendInit(line, kp::kInit);
       line.Send(kp::Frame('F', 1, kp::Encode(name), 3));
       reply = kp::Read(line);
     });
