@@ -12,7 +12,7 @@ layer.
 It also checks that the layer block of docs/ARCHITECTURE.md (between the
 "layers:begin" and "layers:end" marks) names the same layers in the same
 order, each with the same "stands on:" list, so the picture cannot drift
-from the file.
+from the file, and that every path the document names in backquotes exists.
 
 Prints one line per fault (file:line: what) and exits 1 if there is any.
 """
@@ -189,6 +189,11 @@ def check_doc(root, layers, faults):
         if sdeps is None or sorted(sdeps) != sorted(deps):
             faults.append(f"{DOC}:{line}: {name}/ must say 'stands on: "
                           + (" ".join(deps) or "nothing") + "' as layers.txt does")
+    # Every file or folder the document names in backquotes exists.
+    for n, text in enumerate(lines, 1):
+        for path in re.findall(r"`([a-z0-9_]+(?:/[A-Za-z0-9_.]+)+/?)`", text):
+            if not os.path.exists(os.path.join(root, path)):
+                faults.append(f"{DOC}:{n}: names {path}, which does not exist")
 
 
 def main():

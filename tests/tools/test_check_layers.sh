@@ -32,6 +32,7 @@ fail|sed layers.txt s/^serial: console$/serial: console dos/|ARCHITECTURE.md
 fail|sed docs/ARCHITECTURE.md /^serial\//,/stands on/s/stands on: console/stands on: console dos/|ARCHITECTURE.md
 fail|sed docs/ARCHITECTURE.md s/^dos\/ /extra\/ /|ARCHITECTURE.md
 fail|sed layers.txt s/^dos: base$/dos: screen/|layers.txt
+fail|sed docs/ARCHITECTURE.md s/`dos\/dos.h`/`dos\/gone.h`/|dos/gone.h
 T
 )
 
