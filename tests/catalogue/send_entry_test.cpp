@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "editor_fixture.h"
+#include "support/fault_fs.h"
 #include "support/pty_peer.h"
 
 namespace {
@@ -120,6 +121,23 @@ TEST_F(SendEntryTest, YmodemSendsTheFileFromTheCatalogueFolder) {
   EXPECT_EQ(Received("status"), "0\n") << Received("rb.log");
   EXPECT_EQ(Counter(), "0002/0002");  // back in the browser on the same record
   EXPECT_EQ(dos::CurrentFolder(), "D:\\HP48\\JEUX");
+}
+
+// A damaged library is asked about before its first packet; N (the
+// default) sends nothing: not a byte reaches the line.
+TEST_F(SendEntryTest, DamagedLibraryAnsweredNIsNotSent) {
+  AppSettings.Protocol = "Y~mod";
+  std::string lib = ReadHostFile(std::string(VORLANE_SOURCE_DIR) + "/tests/fixtures/hp48/UTIL/tea48.lib");
+  lib.resize(700);
+  tmp().Write("HP48/JEUX/GAME.ASC", lib);
+  PtyPeer line;
+  SetComDevice(1, line.SlavePath());
+  line.Send("C");  // a receiver that is ready at once
+  hc().Keys("Up PgUp N");
+  EXPECT_THROW(EditBible(), console::headless::ScriptExhausted);  // at " Une touche pour continuer ..."
+  EXPECT_NE(hc().Dump().find("Fichier endommagé : GAME.ASC"), std::string::npos) << hc().Dump();
+  EXPECT_NE(hc().Dump().find(" -> non envoyé"), std::string::npos) << hc().Dump();
+  EXPECT_EQ(line.ReadQuiet(200, 1000), "");
 }
 
 TEST_F(SendEntryTest, XmodemSendsTheFileAndNoBatchEnd) {
