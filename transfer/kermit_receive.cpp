@@ -48,9 +48,9 @@ bool OpenTarget(Session& s, const Packet& p, Target& t) {
   t = Target{};
   t.Name = DecodedText(s, p.Data);
   ShowFileLine(t.Name);
-  ShowCounter(s.Packets);
   if (!IsSafeReceivedName(t.Name)) return Refuse(s, t.Name, "Refused file name");
   if (dos::Create(t.File, t.Name) != dos::Ok) return Refuse(s, t.Name, "Cannot create file");
+  ShowCounter(s.Packets);
   t.Open = true;
   t.Start = SecondsOfDay();
   std::string used;
