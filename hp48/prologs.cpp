@@ -1,15 +1,14 @@
 #include "hp48/prologs.h"
 
-#include <array>
+#include <iterator>
 
 namespace hp48 {
-namespace {
 
 // Sizes in nibbles, prolog included: a system binary holds 5 nibbles, a
 // real 16 (12-digit mantissa, sign, 3-digit exponent), a long real 21, a
 // complex two reals, a character 2, an XLIB name a library and a command
 // number of 3 nibbles each.
-constexpr PrologInfo kProlog[] = {
+const PrologInfo kPrologs[] = {
     {0x02911, Type::SystemBinary, Layout::Fixed, 10},
     {0x02933, Type::Real, Layout::Fixed, 21},
     {0x02955, Type::LongReal, Layout::Fixed, 26},
@@ -40,24 +39,17 @@ constexpr PrologInfo kProlog[] = {
     {0x02E92, Type::RomPointer, Layout::Fixed, 11},
 };
 
-constexpr uint32_t kFirst = 0x02911, kLast = 0x02E92;
-
-// Every element of a composite is looked up: a direct table over the
-// prolog range keeps that one load.
-std::array<uint8_t, kLast - kFirst + 1> MakeIndex() {
-  std::array<uint8_t, kLast - kFirst + 1> index{};
-  for (size_t i = 0; i < std::size(kProlog); ++i) index[kProlog[i].Prolog - kFirst] = static_cast<uint8_t>(i + 1);
-  return index;
-}
-const auto kIndex = MakeIndex();
-
+namespace {
+struct Index {
+  uint8_t Of[kLastProlog - kFirstProlog + 1] = {};
+  Index() {
+    for (size_t i = 0; i < std::size(kPrologs); ++i) Of[kPrologs[i].Prolog - kFirstProlog] = static_cast<uint8_t>(i + 1);
+  }
+};
+const Index kIndex;
 }  // namespace
 
-const PrologInfo* FindProlog(uint32_t prolog) {
-  if (prolog < kFirst || prolog > kLast) return nullptr;
-  uint8_t i = kIndex[prolog - kFirst];
-  return i == 0 ? nullptr : &kProlog[i - 1];
-}
+const uint8_t* const kPrologIndexTable = kIndex.Of;
 
 const char* TypeName(Type t) {
   switch (t) {

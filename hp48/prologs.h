@@ -26,7 +26,18 @@ struct PrologInfo {
 
 constexpr uint32_t kSemi = 0x0312B;  // the end marker of composites
 
+constexpr uint32_t kFirstProlog = 0x02911, kLastProlog = 0x02E92;
+// Every element of a composite is looked up: a direct index over the
+// prolog range (0, or 1 + the entry's place in the table) keeps that to
+// one load, inline.
+extern const uint8_t* const kPrologIndexTable;
+extern const PrologInfo kPrologs[];
+
 // The entry of a prolog, or nullptr for an address that is not one.
-const PrologInfo* FindProlog(uint32_t prolog);
+inline const PrologInfo* FindProlog(uint32_t prolog) {
+  if (prolog < kFirstProlog || prolog > kLastProlog) return nullptr;
+  uint8_t i = kPrologIndexTable[prolog - kFirstProlog];
+  return i == 0 ? nullptr : &kPrologs[i - 1];
+}
 
 }  // namespace hp48

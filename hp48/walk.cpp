@@ -42,7 +42,6 @@ class Walker {
         return result_;
       }
       if (frames_.back().Kind == Frame::Directory && !DirectoryEntry(pos)) return result_;
-      // Composite elements that close frames are taken by Element itself.
     }
   }
 
@@ -65,17 +64,22 @@ class Walker {
     return true;
   }
 
-  // Reads elements from pos until one object (or pointer, or end marker
-  // that closes composites) is complete; pos is then the nibble after it.
+  bool InComposite() const { return !frames_.empty() && frames_.back().Kind == Frame::Composite; }
+
+  // Reads elements from pos until an object that does not simply continue
+  // a composite is complete (the top object, or the one object of a tagged
+  // object or directory entry); pos is then the nibble after it. The
+  // elements of a composite are taken here in one loop: they are most of
+  // what a program holds.
   bool Element(uint64_t& pos) {
     for (;;) {
       if (!Need(pos, pos + 5)) return false;
       uint32_t v = n_.Field(pos, 5);
-      bool inComposite = !frames_.empty() && frames_.back().Kind == Frame::Composite;
       if (v == kSemi) {
-        if (!inComposite) return Fail(Damage::StrayEnd, pos);
+        if (!InComposite()) return Fail(Damage::StrayEnd, pos);
         pos += 5;
         frames_.pop_back();
+        if (InComposite()) continue;
         return true;
       }
       const PrologInfo* p = FindProlog(v);
@@ -83,25 +87,25 @@ class Walker {
         // Inside a composite any other address is a pointer to a ROM object.
         if (frames_.empty()) return Fail(Damage::UnknownInside, pos);
         pos += 5;
+        if (InComposite()) continue;
         return true;
       }
       uint64_t start = pos;
       switch (p->How) {
         case Layout::Fixed:
           pos += p->Size;
-          return Need(start, pos);
+          break;
         case Layout::Length: {
           if (!Need(start, start + 10)) return false;
           uint32_t len = n_.Field(start + 5, 5);
           if (len < 5) return Fail(Damage::BadLength, start);
           pos = start + 5 + len;
-          return Need(start, pos);
+          break;
         }
-        case Layout::Name: {
+        case Layout::Name:
           if (!Need(start, start + 7)) return false;
           pos = start + 7 + 2 * static_cast<uint64_t>(n_.Field(start + 5, 2));
-          return Need(start, pos);
-        }
+          break;
         case Layout::Composite:
           if (!Push(Frame::Composite, start)) return false;
           pos += 5;
@@ -115,13 +119,15 @@ class Walker {
         case Layout::Directory: {
           bool empty = false;
           if (!Directory(pos, empty)) return false;
-          if (empty) return true;
+          if (empty) break;
           if (!DirectoryEntry(pos)) return false;
           continue;
         }
         case Layout::Unsized:
           return Fail(Damage::UnknownInside, start);
       }
+      if (!Need(start, pos)) return false;
+      if (!InComposite()) return true;
     }
   }
 
