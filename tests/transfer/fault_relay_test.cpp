@@ -62,7 +62,7 @@ void SendThroughFaults(FaultyLine& t, uint32_t seed) {
   auto files = t.Files();
   for (const auto& f : files) t.dir.Write("SRC/" + f.Name, f.Content);
   ASSERT_EQ(dos::ChangeFolder("T:\\SRC"), 0);
-  LrzszPeer rb(t.farEnd.SlavePath(), t.rcv, {"rb", "-y", "-u"}, 60);
+  LrzszPeer rb(t.farEnd.SlavePath(), t.rcv, {"rb", "-y", "-u", "-t", "10"}, 60);
   KeyWatchdog dog(40000);
   std::vector<bool> sent;
   bool ok = true;
@@ -90,7 +90,7 @@ void SendThroughFaults(FaultyLine& t, uint32_t seed) {
 void ReceiveThroughFaults(FaultyLine& t, uint32_t seed) {
   PtyRelay relay(t.nearEnd, t.farEnd, kToNear, kToFar, seed);  // the bulk now comes from far
   auto files = t.Files();
-  std::vector<std::string> cmd = {"sb", "-k"};
+  std::vector<std::string> cmd = {"sb", "-k", "-t", "10"};
   for (const auto& f : files) {
     t.dir.Write("SRC/" + f.Name, f.Content);
     cmd.push_back(f.Name);
