@@ -80,6 +80,9 @@ uint32_t ClusterSize(int drive);
 // exist is kept as given (for creating it). nullopt when a folder on the way
 // does not exist, or the drive is not mapped.
 std::optional<std::string> HostPath(std::string_view dosPath);
+// True when two DOS paths name the same existing folder of the host (also
+// through two drive mappings or a linked folder).
+bool SameFolder(std::string_view a, std::string_view b);
 // Host path to DOS path on the longest mapping that contains it ("C:\HOME\ANA").
 std::optional<std::string> DosPathOfHost(std::string_view hostPath);
 
@@ -150,12 +153,21 @@ struct File {
   bool IsOpen() const { return Fd >= 0; }
 };
 
-// Opens an existing file.
+// Opens an existing file. The open never waits: a FIFO, a device or
+// anything else that is not a regular file gives AccessDenied at once.
 int Open(File& f, std::string_view dosPath, Mode mode, uint32_t recSize = 1);
 // Creates a file, replacing an existing one of that name (the host entry the
 // name maps to). A name that cannot be a DOS file name gives InvalidName and
 // nothing is created.
 int Create(File& f, std::string_view dosPath, uint32_t recSize = 1);
+// Create for a name that came from outside (a serial peer): an existing
+// entry is replaced only when it is a regular file itself (a symbolic link,
+// even to a regular file, gives AccessDenied), and neither the new file nor
+// the emptied one can be reached through a link that appears meanwhile.
+int CreateNoFollow(File& f, std::string_view dosPath, uint32_t recSize = 1);
+// What a name stands for, the entry itself and not what a link points to.
+enum class EntryKind { None, File, Folder, Other };  // Other: a link, FIFO, device, socket
+EntryKind KindOf(std::string_view dosPath);
 void Close(File& f);
 // Reads up to count records; done is the number of whole records read.
 int Read(File& f, void* buffer, uint32_t count, uint32_t& done);

@@ -16,12 +16,16 @@
 namespace dos {
 namespace {
 
+// Files are opened non-blocking, so that a FIFO or a device in place of a
+// file never holds the program; anything but a regular file is refused, and
+// the descriptor of a file goes back to blocking.
 int OpenFd(File& f, int fd, const std::string& host, uint32_t recSize) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return AccessDenied;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   f.Fd = fd;
   f.RecSize = recSize == 0 ? 1 : recSize;
   f.HostName = host;
@@ -166,15 +170,19 @@ int Open(File& f, std::string_view dosPath, Mode mode, uint32_t recSize) {
   if (r.Leaf.empty() || r.LeafIsDir) return AccessDenied;
   if (!r.Found) return FileNotFound;
   std::string host = detail::JoinHost(r.HostFolder, r.LeafHost);
-  int fd = open(host.c_str(), (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  int fd = open(host.c_str(), (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return detail::ErrnoToDos(errno);
   return OpenFd(f, fd, host, recSize);
 }
 
+namespace {
+
 // An existing entry is replaced in place (its host name kept); a new one is
 // made with O_EXCL so that nothing unlisted (a FIFO, a dangling link) is
-// ever opened or followed.
-int Create(File& f, std::string_view dosPath, uint32_t recSize) {
+// ever opened or followed. Without followLinks an existing entry must be a
+// regular file itself, not a link to one: it is opened with O_NOFOLLOW,
+// checked to be the entry looked at, and only then emptied.
+int CreateEntry(File& f, std::string_view dosPath, uint32_t recSize, bool followLinks) {
   Close(f);
   detail::Resolved r;
   if (int e = detail::Resolve(dosPath, r); e != Ok) return e;
@@ -184,16 +192,55 @@ int Create(File& f, std::string_view dosPath, uint32_t recSize) {
   int fd;
   if (r.Found) {
     host = detail::JoinHost(r.HostFolder, r.LeafHost);
-    fd = open(host.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+    struct stat entry {};
+    if (!followLinks && (lstat(host.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode))) return AccessDenied;
+    int noFollow = followLinks ? 0 : O_NOFOLLOW;
+    fd = open(host.c_str(), O_RDWR | (followLinks ? O_TRUNC : 0) | noFollow | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && !followLinks) {
+      struct stat opened {};
+      if (fstat(fd, &opened) != 0 || opened.st_dev != entry.st_dev || opened.st_ino != entry.st_ino ||
+          !S_ISREG(opened.st_mode) || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return AccessDenied;
+      }
+    }
   } else {
     if (!detail::ValidNewName(r.Leaf)) return InvalidName;
     host = NewHostPath(r);
     detail::ForgetFolders();
-    fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   }
   if (fd < 0) return detail::ErrnoToDos(errno);
-  if (r.Found) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return OpenFd(f, fd, host, recSize);
+}
+
+}  // namespace
+
+int Create(File& f, std::string_view dosPath, uint32_t recSize) { return CreateEntry(f, dosPath, recSize, true); }
+
+int CreateNoFollow(File& f, std::string_view dosPath, uint32_t recSize) {
+  return CreateEntry(f, dosPath, recSize, false);
+}
+
+bool SameFolder(std::string_view a, std::string_view b) {
+  std::optional<std::string> ha = HostPath(a), hb = HostPath(b);
+  struct stat sa {}, sb {};
+  return ha && hb && stat(ha->c_str(), &sa) == 0 && stat(hb->c_str(), &sb) == 0 && S_ISDIR(sa.st_mode) &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+EntryKind KindOf(std::string_view dosPath) {
+  detail::Resolved r;
+  if (detail::Resolve(dosPath, r) != Ok) return EntryKind::None;
+  if (r.Leaf.empty() || r.LeafIsDir) return EntryKind::Folder;
+  // An entry that the folder listing leaves out (a dangling link) is still
+  // there under the name a new file would get.
+  std::string host = r.Found ? detail::JoinHost(r.HostFolder, r.LeafHost) : NewHostPath(r);
+  struct stat st {};
+  if (lstat(host.c_str(), &st) != 0) return EntryKind::None;
+  if (S_ISREG(st.st_mode)) return EntryKind::File;
+  if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+  return EntryKind::Other;
 }
 
 // A read as large as the buffer or larger goes to the disk in one piece.

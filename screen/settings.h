@@ -28,6 +28,11 @@ extern AppSettingsRecord AppSettings;
 // Back to the initial values (tests).
 void ResetAppSettings();
 
+// The program's own files in StartFolder, as named there: the settings,
+// the catalogue and its temporary, the scan list, the two reports and the
+// settings' temporary.
+std::span<const char* const> StartFolderFiles();
+
 // The transfer protocols. A protocol is added here: one value in this enum
 // and its row in the protocol table (kProtocols in settings.cpp); the
 // settings file, the information panel and the transfer session take it

@@ -1,9 +1,14 @@
 #include "transfer/receiver.h"
 
+#include <cctype>
+#include <optional>
+#include <string_view>
+
 #include "dos/dos.h"
 #include "console/console.h"
 #include "base/cp437.h"
 #include "screen/error_panel.h"
+#include "screen/settings.h"
 #include "serial/serial.h"
 #include "transfer/packet.h"
 
@@ -39,6 +44,46 @@ bool IsSafeReceivedName(const std::string& name) {
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7F || c == ':' || c == '\\' || c == '/') return false;
   return true;
+}
+
+namespace {
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// A start folder held as "C:" stands for the root of its drive.
+std::string StartFolderPath() {
+  const std::string& f = AppSettings.StartFolder;
+  return f.size() == 2 && f[1] == ':' ? f + "\\" : f;
+}
+
+// The name of the current folder's entry that name stands for, as the host
+// names it (an alias such as RU_ZED~1 gives RU_Zedov), or name itself.
+std::string EntryName(const std::string& name) {
+  std::optional<std::string> host = dos::HostPath(name);
+  if (!host) return name;
+  size_t slash = host->find_last_of('/');
+  return slash == std::string::npos ? *host : host->substr(slash + 1);
+}
+
+}  // namespace
+
+bool IsProgramFile(const std::string& name) {
+  if (AppSettings.StartFolder.empty() || !dos::SameFolder(dos::CurrentFolder(), StartFolderPath())) return false;
+  const std::string entry = EntryName(name);
+  const std::string dosName = dos::NormalizeDosName(name);
+  for (const char* own : StartFolderFiles())
+    if (SameLetters(entry, own) || SameLetters(dosName, own)) return true;
+  return false;
+}
+
+bool MayReceiveInto(const std::string& name) {
+  dos::EntryKind kind = dos::KindOf(name);
+  return (kind == dos::EntryKind::None || kind == dos::EntryKind::File) && !IsProgramFile(name);
 }
 
 std::string PrintableName(const std::string& name) {
@@ -118,12 +163,12 @@ Outcome ReceivePackets(uint8_t port, std::string& name, uint8_t* buffer, uint8_t
       return Outcome::Completed;
     }
     if (i == 0) {
-      if (!IsSafeReceivedName(name)) {
+      if (!IsSafeReceivedName(name) || !MayReceiveInto(name)) {
         ShowCannotOpen(name);
         SendCancel(port);
         return Outcome::Failed;
       }
-      if (dos::Create(file, name) != dos::Ok) {
+      if (dos::CreateNoFollow(file, name) != dos::Ok) {
         ShowCannotOpen(name);
         return Outcome::Failed;
       }

@@ -20,6 +20,12 @@ bool ParseHeaderSize(const std::string& text, int32_t& size);
 // no drive, folder separator, "." or "..", control characters, and not
 // empty as DOS reads it.
 bool IsSafeReceivedName(const std::string& name);
+// A received name may be written in the current folder: nothing of that
+// name there, or a regular file (never a link, a folder, a FIFO or a
+// device), and not one of the program's own files when the current folder
+// is the start folder (any case, aliases included).
+bool MayReceiveInto(const std::string& name);
+bool IsProgramFile(const std::string& name);
 // The name as it can be shown: control characters as "?".
 std::string PrintableName(const std::string& name);
 

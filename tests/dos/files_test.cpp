@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -122,6 +124,73 @@ TEST_F(DriveD, CreateReplacesTheEntryTheNameMapsTo) {
   EXPECT_EQ(tmp_.Read("Long File Name.txt"), "");
   tmp_.Mkdir("folder");
   EXPECT_EQ(dos::Create(f, "FOLDER"), dos::AccessDenied);
+}
+
+// What the kernel is asked for: whatever the entry became since it was
+// looked at, CreateNoFollow writes into no link and nothing but a regular
+// file of this folder.
+TEST_F(DriveD, CreateNoFollowWritesThroughNoLink) {
+  TempDir outside;
+  const std::string target = outside.Write("TARGET.TXT", "kept");
+  fs::create_symlink(target, tmp_.Path() + "/LINK.TXT");
+  fs::create_symlink(outside.Path() + "/MADE.TXT", tmp_.Path() + "/DANGLING");
+  ASSERT_EQ(mkfifo((tmp_.Path() + "/PIPE").c_str(), 0600), 0);
+  tmp_.Mkdir("SUB");
+  tmp_.Write("PLAIN.TXT", "old");
+  const struct {
+    const char* Name;
+    dos::EntryKind Kind;
+    bool Created;
+  } cases[] = {{"LINK.TXT", dos::EntryKind::Other, false}, {"link.txt", dos::EntryKind::Other, false},
+               {"DANGLING", dos::EntryKind::Other, false}, {"PIPE", dos::EntryKind::Other, false},
+               {"SUB", dos::EntryKind::Folder, false},     {"PLAIN.TXT", dos::EntryKind::File, true},
+               {"NEW.TXT", dos::EntryKind::None, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(dos::KindOf(c.Name), c.Kind) << c.Name;
+    dos::File f;
+    EXPECT_EQ(dos::CreateNoFollow(f, c.Name) == dos::Ok, c.Created) << c.Name;
+    EXPECT_EQ(f.IsOpen(), c.Created) << c.Name;
+  }
+  EXPECT_EQ(outside.Read("TARGET.TXT"), "kept");
+  EXPECT_FALSE(outside.Exists("MADE.TXT"));
+  EXPECT_EQ(tmp_.Read("PLAIN.TXT"), "");
+  EXPECT_TRUE(tmp_.Exists("NEW.TXT"));
+  // Create itself still replaces what a link points to (the user's own names).
+  dos::File f;
+  EXPECT_EQ(dos::Create(f, "LINK.TXT"), dos::Ok);
+}
+
+// A link whose target became a FIFO after the folder was listed: the open
+// gives AccessDenied at once instead of waiting for a writer. Should it
+// wait, the writer opened here after a few seconds ends the wait, and the
+// check fails.
+TEST_F(DriveD, OpenNeverWaitsOnAFifo) {
+  TempDir outside;
+  const std::string target = outside.Write("TARGET", "file");
+  fs::create_symlink(target, tmp_.Path() + "/LINK.HP");
+  // A folder listed a while ago: its listing is kept.
+  fs::last_write_time(tmp_.Path(), fs::last_write_time(tmp_.Path()) - std::chrono::seconds(10));
+  for (dos::Mode mode : {dos::Mode::Read, dos::Mode::ReadWrite}) {
+    fs::remove(target);
+    outside.Write("TARGET", "file");
+    dos::File f;
+    ASSERT_EQ(dos::Open(f, "LINK.HP", mode), dos::Ok);  // listed as a file
+    dos::Close(f);
+    fs::remove(target);
+    ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+    std::atomic<bool> opened{false}, released{false};
+    std::thread release([&] {
+      for (int i = 0; i < 50 && !opened; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (opened) return;
+      int w = open(target.c_str(), O_WRONLY | O_NONBLOCK);
+      released = w >= 0;
+      if (w >= 0) close(w);
+    });
+    EXPECT_EQ(dos::Open(f, "LINK.HP", mode), dos::AccessDenied);
+    opened = true;
+    release.join();
+    EXPECT_FALSE(released) << "the open waited for a writer";
+  }
 }
 
 TEST_F(DriveD, RecordsReadWriteSeekAndSize) {

@@ -1,9 +1,12 @@
 // The batch receiver against a scripted sender.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <vector>
 
+#include "screen/settings.h"
 #include "transfer/packet.h"
 #include "transfer/receiver.h"
 #include "transfer_fixture.h"
@@ -150,6 +153,75 @@ TEST_F(ReceiverTest, NamesThatLeaveTheFolderAreRefusedAndTheSenderCancelled) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << bad;
   }
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.Path()).parent_path() / "ESCAPE"));
+}
+
+// A sender whose header is refused: what the receiver sent after its ACK.
+std::string CancelAfterHeader(ReceiverTest& t, const std::string& name) {
+  t.hc = &console::headless::Install(25);
+  std::string cancel;
+  PeerThread p([&] {
+    Next(t.line);
+    t.line.Send(Frame(0, Header(name, "4")));
+    Next(t.line);  // ACK of the header
+    cancel = t.line.Read(5, 2000);
+  });
+  std::string received;
+  EXPECT_FALSE(t.Receive(received, true, "Space")) << name;
+  p.Join();
+  EXPECT_TRUE(t.Shows("Ne peut ouvrir " + name)) << name;
+  return cancel;
+}
+
+// Entries of the receive folder that a received name must never write
+// through or into, whatever the case of the name.
+TEST_F(ReceiverTest, LinksAndOtherEntriesThanFilesAreRefused) {
+  TempDir outside;
+  const std::string target = outside.Write("OUTSIDE.TXT", "kept");
+  namespace fs = std::filesystem;
+  fs::create_symlink(target, dir.Path() + "/LINK.TXT");
+  fs::create_symlink(outside.Path() + "/NEW.TXT", dir.Path() + "/DANGLING");
+  fs::create_directory(dir.Path() + "/SUB");
+  ASSERT_EQ(mkfifo((dir.Path() + "/PIPE").c_str(), 0600), 0);
+  // (The folder listing leaves out a dangling link and a FIFO: a name in
+  // another case then makes a new file beside them, written through nothing.)
+  for (const char* name : {"LINK.TXT", "link.txt", "Link.Txt", "DANGLING", "SUB", "sub", "PIPE"}) {
+    EXPECT_EQ(CancelAfterHeader(*this, name), std::string(5, CAN)) << name;
+  }
+  EXPECT_EQ(outside.Read("OUTSIDE.TXT"), "kept");
+  EXPECT_FALSE(outside.Exists("NEW.TXT"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() + "/LINK.TXT"));
+  // A plain file of that name is replaced, as ever.
+  dir.Write("PLAIN.TXT", "old content");
+  PeerThread p([&] { YmodemSender(Header("plain.txt", "3"), DataFrames("new", 1)); });
+  std::string name;
+  ASSERT_TRUE(Receive(name, true, "Space Space")) << hc->Dump();
+  p.Join();
+  EXPECT_EQ(dir.Read("PLAIN.TXT"), "new");
+}
+
+// In the start folder the program's own files are not the peer's to
+// replace, in any case; in another folder the same names are ordinary files.
+TEST_F(ReceiverTest, TheProgramsOwnFilesAreRefusedInTheStartFolder) {
+  const std::vector<std::string> own = {"HP48.INI",     "RU_Zedov",    "RU_Zedov.$$$", "LISTE_HP.$$$",
+                                        "HP_STAT.PRN", "HP_LISTE.PRN", "HP48.$$$"};
+  for (const std::string& f : own) dir.Write(f, "own " + f);
+  ResetAppSettings();
+  AppSettings.StartFolder = "T:";
+  for (const std::string& name : {std::string("hp48.ini"), std::string("ru_zedov"), std::string("RU_ZEDOV.$$$"),
+                                  std::string("liste_hp.$$$"), std::string("Hp_Stat.prn"),
+                                  std::string("HP_LISTE.PRN"), std::string("hp48.$$$")}) {
+    EXPECT_EQ(CancelAfterHeader(*this, name), std::string(5, CAN)) << name;
+  }
+  for (const std::string& f : own) EXPECT_EQ(dir.Read(f), "own " + f) << f;
+  dir.Mkdir("OTHER");
+  ASSERT_EQ(dos::ChangeFolder("T:\\OTHER"), 0);
+  hc = &console::headless::Install(25);
+  PeerThread p([&] { YmodemSender(Header("hp48.ini", "3"), DataFrames("abc", 1)); });
+  std::string name;
+  ASSERT_TRUE(Receive(name, true, "Space Space")) << hc->Dump();
+  p.Join();
+  EXPECT_EQ(dir.Read("OTHER/hp48.ini"), "abc");
+  ResetAppSettings();
 }
 
 TEST_F(ReceiverTest, LongNameIsCreatedAsGiven) {
