@@ -52,7 +52,9 @@ wait_at 28 4 " Chemin D:\\HP48\\JEUX"
 press Down Down Enter
 wait_attr 3 4 74
 press PgUp
-wait_for "Une touche pour continuer ..."
+# rx sends its first 'C' at once; when that is before the program has
+# cleared the line for the transfer, the next comes 14 s later.
+E2E_WAIT=40 wait_for "Une touche pour continuer ..."
 capture_screen demo-send
 press Space
 wait_at 32 12 " HP Vorlane 1.0"
