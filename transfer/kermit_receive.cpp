@@ -43,13 +43,15 @@ bool Refuse(Session& s, const std::string& shown, const char* tell) {
 }
 
 // F: the file is created in the current folder under the name received,
-// when that is a plain name of this folder.
+// when the peer may write a file of that name there.
 bool OpenTarget(Session& s, const Packet& p, Target& t) {
   t = Target{};
   t.Name = DecodedText(s, p.Data);
   ShowFileLine(t.Name);
-  if (!IsSafeReceivedName(t.Name)) return Refuse(s, t.Name, "Refused file name");
-  if (dos::Create(t.File, t.Name) != dos::Ok) return Refuse(s, t.Name, "Cannot create file");
+  // The rules of every received name: a plain name of this folder, never a
+  // link, a folder or the program's own file, never created through a link.
+  if (!IsSafeReceivedName(t.Name) || !MayReceiveInto(t.Name)) return Refuse(s, t.Name, "Refused file name");
+  if (dos::CreateNoFollow(t.File, t.Name) != dos::Ok) return Refuse(s, t.Name, "Cannot create file");
   ShowCounter(s.Packets);
   t.Open = true;
   t.Start = SecondsOfDay();

@@ -3,8 +3,12 @@
 // first packet after idle NAKed, the ACK to F carrying the name it used,
 // error packets, packets sent twice. The peer's codec is written apart
 // from the one under test.
-#include <atomic>
+#include <sys/stat.h>
 
+#include <atomic>
+#include <filesystem>
+
+#include "screen/settings.h"
 #include "transfer/kermit.h"
 #include "transfer/kermit_session.h"
 #include "transfer/session.h"
@@ -403,6 +407,56 @@ TEST_F(KermitCalculator, UnsafeNamesRefused) {
   EXPECT_FALSE(dir.Exists("EVIL"));
   EXPECT_FALSE(dir.Exists("SUB/EVIL"));
   EXPECT_FALSE(dir.Exists("B"));
+}
+
+// What a received name must never write through or into: a link (to a
+// file outside, or dangling), a folder, a FIFO, and in the start folder the
+// program's own files. An ordinary file of that name is replaced.
+TEST_F(KermitCalculator, EntriesThatAreNotThePeersToWrite) {
+  TempDir outside;
+  const std::string target = outside.Write("OUTSIDE.TXT", "kept");
+  namespace fs = std::filesystem;
+  fs::create_symlink(target, dir.Path() + "/LINK.TXT");
+  fs::create_symlink(outside.Path() + "/NEW.TXT", dir.Path() + "/DANGLING");
+  fs::create_directory(dir.Path() + "/SUB");
+  ASSERT_EQ(mkfifo((dir.Path() + "/PIPE").c_str(), 0600), 0);
+  dir.Write("HP48.INI", "own");
+  dir.Write("PLAIN.TXT", "old");
+  ResetAppSettings();
+  AppSettings.StartFolder = "T:";
+  // One file sent by the peer; the reply to its F packet.
+  auto send = [&](const std::string& name) {
+    hc = &console::headless::Install(25);
+    hc->RealTime = true;
+    kp::Got reply;
+    PeerThread p([&] {
+      kp::SendInit(line, kp::kInit);
+      line.Send(kp::Frame('F', 1, kp::Encode(name), 3));
+      reply = kp::Read(line);
+      if (reply.Type != 'Y') return;
+      int seq = 2;
+      for (char type : {'D', 'Z', 'B'}) {
+        line.Send(kp::Frame(type, seq++, type == 'D' ? "new" : "", 3));
+        kp::Read(line);
+      }
+    });
+    KeyWatchdog dog(10000);
+    bool ok = KermitReceiveFiles();
+    p.Join();
+    EXPECT_EQ(ok, reply.Type == 'Y') << name << "\n" << hc->Dump();
+    return reply.Type;
+  };
+  for (const char* name : {"LINK.TXT", "link.txt", "DANGLING", "SUB", "sub", "PIPE", "hp48.ini"}) {
+    EXPECT_EQ(send(name), 'E') << name;
+    EXPECT_TRUE(Shows("Ne peut ouvrir")) << name << "\n" << hc->Dump();
+  }
+  EXPECT_EQ(outside.Read("OUTSIDE.TXT"), "kept");
+  EXPECT_FALSE(outside.Exists("NEW.TXT"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() + "/LINK.TXT"));
+  EXPECT_EQ(dir.Read("HP48.INI"), "own");
+  EXPECT_EQ(send("plain.txt"), 'Y');
+  EXPECT_EQ(dir.Read("PLAIN.TXT"), "new");
+  ResetAppSettings();
 }
 
 }  // namespace
