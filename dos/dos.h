@@ -94,9 +94,9 @@ struct SearchRec {
   int32_t Size = 0;   // clamped to 2^31 - 1
   std::string Name;   // 8.3, capitals, CP437, with the dot when there is an extension
   std::string HostName;
-  // Search state.
-  std::vector<SearchRec>* Pending = nullptr;
-  size_t Next = 0;
+  // Search state (dos/search.cpp): the folder's names and where the search is.
+  struct State;
+  State* Pending = nullptr;
   SearchRec() = default;
   SearchRec(const SearchRec&) = delete;
   SearchRec& operator=(const SearchRec&) = delete;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "dos/internal.h"
+#include "dos/name_list.h"
 
 namespace dos {
 namespace {
@@ -86,8 +87,8 @@ int Step(int drive, std::vector<std::string>& comps, std::string_view part) {
   std::shared_ptr<const detail::FolderIndex> names;
   if (detail::FolderNames(HostOf(drive, comps), names) != Ok) return PathNotFound;
   int i = detail::Lookup(*names, part);
-  if (i < 0 || !names->List[i].IsDir) return PathNotFound;
-  comps.push_back(names->List[i].HostName);
+  if (i < 0 || !names->Names->IsDir(i)) return PathNotFound;
+  comps.emplace_back(names->Names->Host(i));
   return Ok;
 }
 
@@ -95,15 +96,16 @@ int Step(int drive, std::vector<std::string>& comps, std::string_view part) {
 // there, when it is not).
 std::string DosNameIn(const std::string& folder, const std::string& host) {
   std::shared_ptr<const detail::FolderIndex> index;
-  std::vector<std::string> names;
+  detail::NameList names;
   if (detail::FolderNames(folder, index) == Ok) {
-    if (auto it = index->ByHost.find(host); it != index->ByHost.end()) return index->List[it->second].DosName;
-    for (const detail::Listed& l : index->List) names.push_back(l.HostName);
+    if (int i = index->Names->FindHost(host); i >= 0) return std::string(index->Names->Dos(i));
+    for (size_t i = 0; i < index->Names->size(); ++i) names.Add(index->Names->Host(i), index->Names->IsDir(i));
   }
-  names.push_back(host);
-  for (const NameMapping& m : MapFolderNames(names))
-    if (m.HostName == host) return m.DosName;
-  return host;
+  names.Add(host, true);
+  names.SortByHost();
+  detail::AssignDosNames(names, nullptr);
+  int i = names.FindHost(host);
+  return i >= 0 ? std::string(names.Dos(i)) : host;
 }
 
 // The drive whose root is the longest one holding the host path; rest gets
@@ -293,13 +295,12 @@ int Resolve(std::string_view dosPath, Resolved& r) {
   }
   r.HostFolder = HostOf(r.Drive, r.Folder);
   if (r.Leaf.empty()) return Ok;
-  std::shared_ptr<const FolderIndex> names;
-  if (FolderNames(r.HostFolder, names) != Ok) return PathNotFound;
-  int i = Lookup(*names, r.Leaf);
+  if (FolderNames(r.HostFolder, r.Index) != Ok) return PathNotFound;
+  int i = Lookup(*r.Index, r.Leaf);
   if (i >= 0) {
     r.Found = true;
-    r.LeafHost = names->List[i].HostName;
-    r.LeafIsDir = names->List[i].IsDir;
+    r.LeafHost = std::string(r.Index->Names->Host(i));
+    r.LeafIsDir = r.Index->Names->IsDir(i);
   }
   return Ok;
 }
@@ -313,6 +314,7 @@ int ResolveFolder(std::string_view dosPath, Resolved& r) {
   r.Leaf.clear();
   r.Found = false;
   r.LeafHost.clear();
+  r.Index.reset();
   return Ok;
 }
 

@@ -1,12 +1,16 @@
 // The cache of folder names. An entry is trusted while the folder's device,
 // inode and modification time are those it was read with. A folder changed
 // so recently that a further change could keep the same time stamp (file
-// systems count time in ticks, some in whole seconds) is not cached.
+// systems count time in ticks, some in whole seconds) is not cached. The
+// cache holds at most 16 folders and, so that a few huge folders do not
+// fill the memory, at most kCachedEntries entries in all.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "dos/internal.h"
+#include "dos/name_list.h"
 
 namespace dos::detail {
 namespace {
@@ -21,6 +25,7 @@ struct Cached {
 };
 
 constexpr size_t kCacheSize = 16;
+constexpr size_t kCachedEntries = 300000;
 
 std::vector<Cached>& Cache() {
   static std::vector<Cached> cache;
@@ -48,19 +53,58 @@ std::string Fold(std::string_view s) {
   return r;
 }
 
-std::shared_ptr<const FolderIndex> Build(std::vector<Listed> list) {
-  auto index = std::make_shared<FolderIndex>();
-  index->List = std::move(list);
+std::string UpperCp437(std::string_view host) {
   std::string cp;
-  for (int i = 0; i < static_cast<int>(index->List.size()); ++i) {
-    const Listed& l = index->List[i];
-    index->ByHost.emplace(l.HostName, i);
-    index->ByDos.emplace(l.DosName, i);
-    Utf8ToCp437(l.HostName, cp);
-    index->ByUpper.emplace(Upper(cp), i);  // the first in byte order wins
-    index->ByFold.emplace(Fold(l.HostName), i);
+  Utf8ToCp437(host, cp);
+  return Upper(cp);
+}
+
+std::string_view KeyAt(const FolderIndex::KeyOrder& k, uint32_t entry) {
+  return {k.Text.data() + k.Off[entry], k.Len[entry]};
+}
+
+template <class KeyOf>
+void MakeOrder(FolderIndex::KeyOrder& k, const NameList& names, KeyOf keyOf) {
+  std::call_once(k.Made, [&] {
+    size_t n = names.size();
+    k.Off.resize(n);
+    k.Len.resize(n);
+    k.Order.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      std::string key = keyOf(i);
+      k.Off[i] = static_cast<uint32_t>(k.Text.size());
+      k.Len[i] = static_cast<uint8_t>(std::min<size_t>(key.size(), 255));
+      k.Text.append(key, 0, k.Len[i]);
+      k.Order[i] = static_cast<uint32_t>(i);
+    }
+    std::sort(k.Order.begin(), k.Order.end(), [&](uint32_t a, uint32_t b) {
+      std::string_view ka = KeyAt(k, a), kb = KeyAt(k, b);
+      return ka != kb ? ka < kb : a < b;
+    });
+  });
+}
+
+// The first entry (in byte order of host names) whose key is key, or -1.
+int FindKey(const FolderIndex::KeyOrder& k, std::string_view key) {
+  auto it = std::lower_bound(k.Order.begin(), k.Order.end(), key,
+                             [&](uint32_t e, std::string_view want) { return KeyAt(k, e) < want; });
+  return it != k.Order.end() && KeyAt(k, *it) == key ? static_cast<int>(*it) : -1;
+}
+
+size_t EntriesOf(const Cached& c) { return c.Index->Names->size(); }
+
+// Room for one more folder of entries entries: the least used go first.
+void MakeRoom(std::vector<Cached>& cache, size_t entries) {
+  auto total = [&] {
+    size_t t = 0;
+    for (const Cached& c : cache) t += EntriesOf(c);
+    return t;
+  };
+  while (!cache.empty() && (cache.size() >= kCacheSize || total() + entries > kCachedEntries)) {
+    auto oldest = std::min_element(cache.begin(), cache.end(),
+                                   [](const Cached& a, const Cached& b) { return a.Used < b.Used; });
+    cache.erase(oldest);
   }
-  return index;
 }
 
 }  // namespace
@@ -76,35 +120,27 @@ int FolderNames(const std::string& hostDir, std::shared_ptr<const FolderIndex>& 
       return Ok;
     }
   }
-  std::vector<Listed> list;
-  if (int e = ListFolder(hostDir, false, list); e != Ok) return e;
-  out = Build(std::move(list));
-  if (!SettledSince(st.st_mtim)) return Ok;
-  Cached entry{hostDir, st.st_dev, st.st_ino, st.st_mtim, ++Clock(), out};
-  for (Cached& c : cache) {
-    if (c.Path == hostDir) {
-      c = std::move(entry);
-      return Ok;
-    }
-  }
-  if (cache.size() < kCacheSize) {
-    cache.push_back(std::move(entry));
-  } else {
-    auto oldest = cache.begin();
-    for (auto it = cache.begin(); it != cache.end(); ++it)
-      if (it->Used < oldest->Used) oldest = it;
-    *oldest = std::move(entry);
-  }
+  auto index = std::make_shared<FolderIndex>();
+  if (int e = ListFolder(hostDir, index->Names); e != Ok) return e;
+  out = index;
+  std::erase_if(cache, [&](const Cached& c) { return c.Path == hostDir; });
+  if (!SettledSince(st.st_mtim) || index->Names->size() > kCachedEntries) return Ok;
+  MakeRoom(cache, index->Names->size());
+  cache.push_back(Cached{hostDir, st.st_dev, st.st_ino, st.st_mtim, ++Clock(), std::move(index)});
   return Ok;
 }
 
 int Lookup(const FolderIndex& index, std::string_view name) {
-  if (auto it = index.ByHost.find(std::string(name)); it != index.ByHost.end()) return it->second;
+  const NameList& names = *index.Names;
+  if (int i = names.FindHost(name); i >= 0) return i;
+  if (HasWildcards(name)) return -1;
   std::string dos = Upper(NormalizeDosName(name));
-  if (auto it = index.ByDos.find(dos); it != index.ByDos.end()) return it->second;
-  if (auto it = index.ByUpper.find(dos); it != index.ByUpper.end()) return it->second;
-  if (auto it = index.ByFold.find(Fold(name)); it != index.ByFold.end()) return it->second;
-  return -1;
+  MakeOrder(index.ByDos, names, [&](size_t i) { return std::string(names.Dos(i)); });
+  if (int i = FindKey(index.ByDos, dos); i >= 0) return i;
+  MakeOrder(index.ByUpper, names, [&](size_t i) { return UpperCp437(names.Host(i)); });
+  if (int i = FindKey(index.ByUpper, dos); i >= 0) return i;
+  MakeOrder(index.ByFold, names, [&](size_t i) { return Fold(names.Host(i)); });
+  return FindKey(index.ByFold, Fold(name));
 }
 
 void ForgetFolders() { Cache().clear(); }

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "dos/dos.h"
@@ -28,33 +28,35 @@ bool ValidNewName(std::string_view name);
 // DOS wildcard match of an 8.3 name against the last component of a search.
 bool MatchPattern(std::string_view pattern, std::string_view dosName);
 bool HasWildcards(std::string_view name);
-// MapFolderNames, where a host name found in given keeps the DOS name it had
-// (when no entry took it first).
-std::vector<NameMapping> MapFolderNamesKeeping(const std::vector<std::string>& hostNames,
-                                               const std::unordered_map<std::string, std::string>& given);
 
-// --- Folder listings (listing.cpp) ---------------------------------------------
-struct Listed {
-  std::string HostName;
-  std::string DosName;
-  bool IsDir = false;
-  struct stat St {};  // filled when asked for (symbolic links followed)
-};
+// --- Folder listings (listing.cpp, folder_cache.cpp) ---------------------------
+class NameList;  // dos/name_list.h
 // The entries a DOS program may see in a host folder (regular files and
 // folders, links followed), in byte order of host names, with their 8.3 names.
-int ListFolder(const std::string& hostDir, bool withStat, std::vector<Listed>& out);
-// The entry a DOS or host name designates, case-insensitively; -1 if none.
-int FindListed(const std::vector<Listed>& list, std::string_view name);
+int ListFolder(const std::string& hostDir, std::shared_ptr<const NameList>& out);
 
-// The names of a folder (no stat information) with indexes for look-ups,
-// kept in a small cache while the folder stays unchanged: a look-up in a
-// folder of thousands of entries then costs a stat, not a new listing.
+// The names of a folder with orders for look-ups, kept in a small cache
+// while the folder stays unchanged: a look-up in a folder of thousands of
+// entries then costs a stat, not a new listing. The orders other than the
+// host names' own are made at the first look-up that needs them.
 struct FolderIndex {
-  std::vector<Listed> List;
-  std::unordered_map<std::string, int> ByHost, ByDos, ByUpper, ByFold;
+  std::shared_ptr<const NameList> Names;
+  struct KeyOrder {
+    std::once_flag Made;
+    std::string Text;  // the keys, one after another
+    std::vector<uint32_t> Off;
+    std::vector<uint8_t> Len;
+    std::vector<uint32_t> Order;  // entries by key, then by number
+  };
+  mutable KeyOrder ByDos, ByUpper, ByFold;
 };
 int FolderNames(const std::string& hostDir, std::shared_ptr<const FolderIndex>& out);
-int Lookup(const FolderIndex& index, std::string_view name);  // as FindListed
+// The entry a DOS or host name designates, case-insensitively; -1 if none.
+// A name is tried as the exact host name, then as a DOS name (alias or 8.3
+// form), then as the host name in any case: first in CP437, then byte-wise
+// for host names CP437 cannot show. A name with wildcards only matches a
+// host name written so.
+int Lookup(const FolderIndex& index, std::string_view name);
 // Drops the cache; called when this layer adds, removes or renames entries.
 void ForgetFolders();
 // The DOS error for an errno value.
@@ -71,6 +73,7 @@ struct Resolved {
   bool Found = false;                // Leaf names an existing entry
   std::string LeafHost;              // its host name when found
   bool LeafIsDir = false;
+  std::shared_ptr<const FolderIndex> Index;  // the names of HostFolder, when Leaf was looked up
 };
 int Resolve(std::string_view dosPath, Resolved& r);
 // Resolve, with the whole path naming a folder.

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "dos/internal.h"
+#include "dos/name_list.h"
 
 namespace dos::detail {
 namespace {
@@ -57,88 +58,62 @@ std::vector<std::pair<dev_t, ino_t>> FoldersOnTheWay(const std::string& hostDir)
   return out;
 }
 
+// The kind of one entry as DOS shows it: false when it is not shown at all.
+// Only links, and entries whose kind the directory does not give, cost a
+// stat.
+bool KindOf(int fd, const dirent& e, const std::string& hostDir, std::vector<std::pair<dev_t, ino_t>>& way,
+            bool& wayKnown, bool& isDir) {
+  bool link = e.d_type == DT_LNK;
+  if (e.d_type == DT_DIR || e.d_type == DT_REG) {
+    isDir = e.d_type == DT_DIR;
+    return true;
+  }
+  if (!link && e.d_type != DT_UNKNOWN) return false;
+  if (e.d_type == DT_UNKNOWN) {
+    struct stat ls {};
+    if (fstatat(fd, e.d_name, &ls, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    link = S_ISLNK(ls.st_mode);
+  }
+  struct stat st {};
+  if (fstatat(fd, e.d_name, &st, 0) != 0) return false;
+  if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
+  isDir = S_ISDIR(st.st_mode);
+  if (link && isDir) {
+    if (!wayKnown) way = FoldersOnTheWay(hostDir);
+    wayKnown = true;
+    if (std::find(way.begin(), way.end(), std::make_pair(st.st_dev, st.st_ino)) != way.end()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Sockets, FIFOs and devices are never shown (opening a FIFO would hang),
 // nor links that lead nowhere; a link shows as what it points to. A link to
 // a folder on the way to this one is left out too: DOS trees have no loops,
 // and a walk of the tree would never end.
-int ListFolder(const std::string& hostDir, bool withStat, std::vector<Listed>& out) {
-  out.clear();
+int ListFolder(const std::string& hostDir, std::shared_ptr<const NameList>& out) {
   DirCloser dir{opendir(hostDir.c_str())};
   if (!dir.d) return errno == ENOENT || errno == ENOTDIR ? PathNotFound : ErrnoToDos(errno);
   int fd = dirfd(dir.d);
   std::vector<std::pair<dev_t, ino_t>> way;
   bool wayKnown = false;
+  auto list = std::make_shared<NameList>();
   while (dirent* e = readdir(dir.d)) {
-    std::string name = e->d_name;
+    std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    Listed l;
-    l.HostName = name;
-    bool link = e->d_type == DT_LNK;
-    if (e->d_type == DT_UNKNOWN) {
-      struct stat ls {};
-      if (fstatat(fd, name.c_str(), &ls, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      link = S_ISLNK(ls.st_mode);
-    }
-    bool known = e->d_type == DT_DIR || e->d_type == DT_REG;
-    if (!known && !link && e->d_type != DT_UNKNOWN) continue;
-    if (withStat || !known) {
-      if (fstatat(fd, name.c_str(), &l.St, 0) != 0) continue;
-      if (!S_ISDIR(l.St.st_mode) && !S_ISREG(l.St.st_mode)) continue;
-      l.IsDir = S_ISDIR(l.St.st_mode);
-    } else {
-      l.IsDir = e->d_type == DT_DIR;
-    }
-    if (link && l.IsDir) {
-      if (!wayKnown) way = FoldersOnTheWay(hostDir);
-      wayKnown = true;
-      if (std::find(way.begin(), way.end(), std::make_pair(l.St.st_dev, l.St.st_ino)) != way.end()) continue;
-    }
-    out.push_back(std::move(l));
+    bool isDir = false;
+    if (KindOf(fd, *e, hostDir, way, wayKnown, isDir)) list->Add(name, isDir);
   }
-  std::sort(out.begin(), out.end(), [](const Listed& a, const Listed& b) { return a.HostName < b.HostName; });
-  std::vector<std::string> names;
-  names.reserve(out.size());
-  for (const Listed& l : out) names.push_back(l.HostName);
+  list->SortByHost();
   // The names handed out for this folder during the run; new entries take
   // numbers not in use, so the aliases already seen stay as they were.
-  static std::unordered_map<std::string, std::unordered_map<std::string, std::string>> given;
-  std::unordered_map<std::string, std::string>& mine = given[hostDir];
-  std::vector<NameMapping> map = MapFolderNamesKeeping(names, mine);
-  mine.clear();
-  for (size_t i = 0; i < out.size(); ++i) {
-    out[i].DosName = map[i].DosName;
-    mine.emplace(map[i].HostName, map[i].DosName);
-  }
+  static std::unordered_map<std::string, std::shared_ptr<const NameList>> given;
+  std::shared_ptr<const NameList>& mine = given[hostDir];
+  AssignDosNames(*list, mine.get());
+  mine = list;
+  out = std::move(list);
   return Ok;
-}
-
-// A name is tried as the exact host name, then as a DOS name (alias or 8.3
-// form), then as the host name in any case: first in CP437, then byte-wise
-// for host names CP437 cannot show.
-int FindListed(const std::vector<Listed>& list, std::string_view name) {
-  int n = static_cast<int>(list.size());
-  for (int i = 0; i < n; ++i)
-    if (list[i].HostName == name) return i;
-  std::string dos = Upper(NormalizeDosName(name));
-  for (int i = 0; i < n; ++i)
-    if (list[i].DosName == dos) return i;
-  std::string cp;
-  for (int i = 0; i < n; ++i) {
-    Utf8ToCp437(list[i].HostName, cp);
-    if (Upper(cp) == dos) return i;
-  }
-  auto fold = [](std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
-  };
-  std::string raw = fold(name);
-  for (int i = 0; i < n; ++i)
-    if (fold(list[i].HostName) == raw) return i;
-  return -1;
 }
 
 }  // namespace dos::detail

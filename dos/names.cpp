@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "dos/internal.h"
+#include "dos/name_list.h"
 
 namespace dos {
 namespace {
@@ -23,7 +24,10 @@ void TrimBlanks(std::string& s) {
 }
 
 // The capital 8.3 form of a host name, or empty when it has none.
-std::string CapitalForm(const std::string& host) {
+std::string CapitalForm(std::string_view host) {
+  // A CP437 character is at most three bytes of UTF-8: a longer name cannot
+  // be 12 characters.
+  if (host.size() > 36) return {};
   std::string cp;
   if (!detail::Utf8ToCp437(host, cp)) return {};
   cp = detail::Upper(cp);
@@ -43,7 +47,7 @@ std::string AliasChars(std::string_view text, size_t most) {
 
 // Base (up to six characters) and extension (up to three) of the alias of a
 // host name: leading dots go, the extension is what follows the last dot.
-void AliasParts(const std::string& host, std::string& base, std::string& ext) {
+void AliasParts(std::string_view host, std::string& base, std::string& ext) {
   std::string cp;
   detail::Utf8ToCp437(host, cp);
   cp = detail::Upper(cp);
@@ -124,68 +128,140 @@ std::string NormalizeDosName(std::string_view name) {
 // already written in capitals keeps it. Every other name gets the smallest
 // free "~n" of its base.
 std::vector<NameMapping> MapFolderNames(const std::vector<std::string>& hostNames) {
-  return detail::MapFolderNamesKeeping(hostNames, {});
-}
-
-namespace detail {
-
-std::vector<NameMapping> MapFolderNamesKeeping(const std::vector<std::string>& hostNames,
-                                               const std::unordered_map<std::string, std::string>& given) {
-  std::vector<std::string> names(hostNames);
-  std::sort(names.begin(), names.end());
-  std::vector<NameMapping> out(names.size());
-  std::unordered_set<std::string> used;
-  std::unordered_map<std::string, std::vector<size_t>> groups;
-  for (size_t i = 0; i < names.size(); ++i) {
-    out[i].HostName = names[i];
-    if (names[i] == "." || names[i] == "..") {
-      out[i].DosName = names[i];
-      used.insert(names[i]);
-    }
-  }
-  // A name handed out earlier in the run keeps meaning the same entry, so
-  // a path the program holds (its start folder, a marked file) still leads
-  // there after other entries appear beside it.
-  for (size_t i = 0; i < names.size(); ++i) {
-    auto it = given.find(names[i]);
-    if (out[i].DosName.empty() && it != given.end() && used.insert(it->second).second)
-      out[i].DosName = it->second;
-  }
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (!out[i].DosName.empty()) continue;
-    if (std::string cap = CapitalForm(names[i]); !cap.empty()) groups[cap].push_back(i);
-  }
-  for (const auto& [cap, members] : groups) {
-    if (used.count(cap)) continue;
-    for (size_t i : members) {
-      if (members.size() == 1 || names[i] == cap) {
-        out[i].DosName = cap;
-        used.insert(cap);
-        break;
-      }
-    }
-  }
-  std::unordered_map<std::string, uint64_t> nextNumber;  // per base and extension
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (!out[i].DosName.empty()) continue;
-    std::string base, ext;
-    AliasParts(names[i], base, ext);
-    uint64_t& n = nextNumber[base + '.' + ext];
-    for (;;) {
-      ++n;
-      std::string tail = "~" + std::to_string(n);
-      std::string alias = base.substr(0, tail.size() >= 8 ? 0 : 8 - tail.size()) + tail;
-      if (!ext.empty()) alias += "." + ext;
-      if (used.insert(alias).second) {
-        out[i].DosName = alias;
-        break;
-      }
-    }
+  detail::NameList list;
+  for (const std::string& h : hostNames) list.Add(h, false);
+  list.SortByHost();
+  detail::AssignDosNames(list, nullptr);
+  std::vector<NameMapping> out(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    out[i].HostName = std::string(list.Host(i));
+    out[i].DosName = std::string(list.Dos(i));
   }
   return out;
 }
 
+namespace detail {
 
+namespace {
+
+// The names that clash on one capital form: how many, the first, and the
+// one written in capitals (-1: none).
+struct CapitalGroup {
+  uint32_t Count = 0;
+  uint32_t First = 0;
+  int64_t Exact = -1;
+};
+
+// A name handed out earlier in the run keeps meaning the same entry, so a
+// path the program holds (its start folder, a marked file) still leads there
+// after other entries appear beside it. Both lists are in byte order: one
+// walk through them.
+void KeepGivenNames(NameList& list, const NameList& given, StringTable<char>& used, std::vector<bool>& named) {
+  size_t g = 0;
+  for (size_t i = 0; i < list.size() && g < given.size(); ++i) {
+    while (g < given.size() && given.Host(g) < list.Host(i)) ++g;
+    if (g == given.size() || given.Host(g) != list.Host(i) || named[i]) continue;
+    bool added = false;
+    used.Get(given.Dos(g), added);
+    if (!added) continue;
+    list.SetDos(i, given.Dos(g));
+    named[i] = true;
+  }
+}
+
+void GiveCapitalForms(NameList& list, StringTable<char>& used, std::vector<bool>& named) {
+  StringTable<CapitalGroup> groups(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (named[i]) continue;
+    std::string cap = CapitalForm(list.Host(i));
+    if (cap.empty()) continue;
+    bool added = false;
+    CapitalGroup& g = groups.Get(cap, added);
+    if (added) g.First = static_cast<uint32_t>(i);
+    ++g.Count;
+    if (g.Exact < 0 && list.Host(i) == cap) g.Exact = static_cast<int64_t>(i);
+  }
+  groups.ForEach([&](std::string_view cap, const CapitalGroup& g) {
+    if (used.Find(cap)) return;
+    int64_t taker = g.Count == 1 ? static_cast<int64_t>(g.First) : g.Exact;
+    if (taker < 0) return;
+    bool added = false;
+    used.Get(cap, added);
+    list.SetDos(static_cast<size_t>(taker), cap);
+    named[static_cast<size_t>(taker)] = true;
+  });
+}
+
+void GiveAliases(NameList& list, StringTable<char>& used, const std::vector<bool>& named) {
+  StringTable<uint64_t> nextNumber(64);  // per base and extension
+  std::string base, ext, alias;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (named[i]) continue;
+    AliasParts(list.Host(i), base, ext);
+    bool added = false;
+    uint64_t& n = nextNumber.Get(base + '.' + ext, added);
+    for (;;) {
+      ++n;
+      std::string tail = "~" + std::to_string(n);
+      alias = base.substr(0, tail.size() >= 8 ? 0 : 8 - tail.size()) + tail;
+      if (!ext.empty()) alias += "." + ext;
+      used.Get(alias, added);
+      if (added) break;
+    }
+    list.SetDos(i, alias);
+  }
+}
+
+}  // namespace
+
+void AssignDosNames(NameList& list, const NameList* given) {
+  StringTable<char> used(list.size());
+  std::vector<bool> named(list.size(), false);
+  bool added = false;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list.Host(i) != "." && list.Host(i) != "..") continue;
+    list.SetDos(i, list.Host(i));
+    used.Get(list.Host(i), added);
+    named[i] = true;
+  }
+  if (given) KeepGivenNames(list, *given, used, named);
+  GiveCapitalForms(list, used, named);
+  GiveAliases(list, used, named);
+}
+
+void NameList::Reserve(size_t entries, size_t textBytes) {
+  entries_.reserve(entries);
+  text_.reserve(textBytes);
+}
+
+void NameList::Add(std::string_view host, bool isDir) {
+  Entry e;
+  e.Host = static_cast<uint32_t>(text_.size());
+  e.HostLen = static_cast<uint8_t>(std::min<size_t>(host.size(), 255));
+  e.Dir = isDir;
+  text_.append(host.substr(0, e.HostLen));
+  entries_.push_back(e);
+}
+
+void NameList::SortByHost() {
+  std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
+    return std::string_view(text_.data() + a.Host, a.HostLen) < std::string_view(text_.data() + b.Host, b.HostLen);
+  });
+}
+
+void NameList::SetDos(size_t i, std::string_view dos) {
+  entries_[i].Dos = static_cast<uint32_t>(text_.size());
+  entries_[i].DosLen = static_cast<uint8_t>(dos.size());
+  text_.append(dos);
+}
+
+int NameList::FindHost(std::string_view host) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), host, [this](const Entry& e, std::string_view h) {
+    return std::string_view(text_.data() + e.Host, e.HostLen) < h;
+  });
+  if (it == entries_.end() || std::string_view(text_.data() + it->Host, it->HostLen) != host) return -1;
+  return static_cast<int>(it - entries_.begin());
+}
 
 bool ValidNewName(std::string_view name) {
   if (name.size() > 255) return false;

@@ -1,5 +1,8 @@
-// Directory search: a snapshot of the matching entries taken by FindFirst
-// and handed out one by one by FindNext.
+// Directory search: FindFirst takes the folder's names as they are (the
+// listing the look-ups share) and FindNext hands out the matching entries
+// one by one, each described (size, time, attributes) only when it is
+// handed out. A folder of 100,000 entries listed 512 at a time costs 512
+// stats, not 100,000.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,45 +10,67 @@
 #include <climits>
 
 #include "dos/internal.h"
+#include "dos/name_list.h"
 
 namespace dos {
-namespace {
 
-struct Found {
-  std::string Name, HostName;
-  uint8_t Attr = 0;
-  uint32_t Time = 0;
-  int32_t Size = 0;
+struct SearchRec::State {
+  std::shared_ptr<const detail::FolderIndex> Index;  // keeps the names alive
+  std::string HostFolder, Leaf;
+  bool Wild = false;
+  uint8_t Mask = 0;
+  int Dot = 2;             // "." and ".." still to look at: 0 both, 1 "..", 2 none
+  size_t Next = 0;         // the next entry of the list to look at
+  size_t End = 0;          // one past the last
 };
 
-Found Describe(const detail::Listed& l, const std::string& folder) {
-  Found f;
-  f.Name = l.DosName;
-  f.HostName = l.HostName;
-  f.Time = PackTime(l.St.st_mtime);
-  if (l.IsDir) {
-    f.Attr = Directory;
-  } else {
-    f.Attr = Archive;
-    if (access(detail::JoinHost(folder, l.HostName).c_str(), W_OK) != 0) f.Attr |= ReadOnly;
-    f.Size = l.St.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(l.St.st_size);
-  }
-  if (!l.HostName.empty() && l.HostName[0] == '.') f.Attr |= Hidden;
-  return f;
-}
-
-Found DotEntry(const char* name, const std::string& hostFolder) {
-  Found f;
-  f.Name = f.HostName = name;
-  f.Attr = Directory;
-  struct stat st {};
-  if (stat(hostFolder.c_str(), &st) == 0) f.Time = PackTime(st.st_mtime);
-  return f;
-}
+namespace {
 
 bool MaskAllows(uint8_t attr, uint8_t mask) {
   uint8_t special = attr & (Hidden | SystemFile | Directory);
   return (special & mask) == special;
+}
+
+uint8_t NameAttr(std::string_view host, bool isDir) {
+  uint8_t attr = isDir ? Directory : Archive;
+  if (!host.empty() && host[0] == '.') attr |= Hidden;
+  return attr;
+}
+
+// Entry i as the search shows it; false when it went away meanwhile.
+bool Describe(const SearchRec::State& s, size_t i, SearchRec& rec) {
+  const detail::NameList& names = *s.Index->Names;
+  std::string host(names.Host(i));
+  std::string path = detail::JoinHost(s.HostFolder, host);
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))) return false;
+  rec.Name = std::string(names.Dos(i));
+  rec.HostName = host;
+  rec.Time = PackTime(st.st_mtime);
+  rec.Attr = NameAttr(host, S_ISDIR(st.st_mode));
+  rec.Size = 0;
+  if (!S_ISDIR(st.st_mode)) {
+    if (access(path.c_str(), W_OK) != 0) rec.Attr |= ReadOnly;
+    rec.Size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+  }
+  return true;
+}
+
+bool NextDot(SearchRec::State& s, SearchRec& rec) {
+  while (s.Dot < 2) {
+    const char* dot = s.Dot == 0 ? "." : "..";
+    ++s.Dot;
+    if (!(s.Wild ? detail::MatchPattern(s.Leaf, dot) : s.Leaf == dot) || !MaskAllows(Directory, s.Mask)) continue;
+    rec.Name = rec.HostName = dot;
+    rec.Attr = Directory;
+    rec.Size = 0;
+    rec.Time = 0;
+    struct stat st {};
+    std::string folder = dot[1] ? s.HostFolder + "/.." : s.HostFolder;
+    if (stat(folder.c_str(), &st) == 0) rec.Time = PackTime(st.st_mtime);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -55,7 +80,6 @@ SearchRec::~SearchRec() { FindClose(*this); }
 void FindClose(SearchRec& rec) {
   delete rec.Pending;
   rec.Pending = nullptr;
-  rec.Next = 0;
 }
 
 // A last component without wildcards names one entry through the usual
@@ -65,51 +89,38 @@ int FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
   FindClose(rec);
   detail::Resolved r;
   if (int e = detail::Resolve(pattern, r); e != Ok) return e == InvalidDrive ? e : PathNotFound;
-  std::vector<detail::Listed> list;
-  if (int e = detail::ListFolder(r.HostFolder, true, list); e != Ok) return e == PathNotFound ? e : AccessDenied;
-  std::vector<Found> found;
-  if (r.Leaf.empty()) return NoMoreFiles;
-  bool wild = detail::HasWildcards(r.Leaf);
-  auto take = [&](const Found& f) {
-    if (MaskAllows(f.Attr, attrMask)) found.push_back(f);
-  };
-  if (!r.Folder.empty()) {
-    std::string parent = r.HostFolder + "/..";
-    for (const char* dot : {".", ".."}) {
-      if (wild ? detail::MatchPattern(r.Leaf, dot) : r.Leaf == dot) take(DotEntry(dot, dot[1] ? parent : r.HostFolder));
-    }
+  if (r.Leaf.empty() || !r.Index) return NoMoreFiles;
+  auto s = std::make_unique<SearchRec::State>();
+  s->Index = r.Index;
+  s->HostFolder = r.HostFolder;
+  s->Leaf = r.Leaf;
+  s->Wild = detail::HasWildcards(r.Leaf);
+  s->Mask = attrMask;
+  s->Dot = r.Folder.empty() ? 2 : 0;
+  s->End = s->Index->Names->size();
+  if (!s->Wild) {
+    int i = detail::Lookup(*s->Index, r.Leaf);
+    s->Next = i >= 0 ? static_cast<size_t>(i) : s->End;
+    s->End = i >= 0 ? s->Next + 1 : s->End;
   }
-  if (wild) {
-    for (const detail::Listed& l : list)
-      if (detail::MatchPattern(r.Leaf, l.DosName)) take(Describe(l, r.HostFolder));
-  } else if (int i = detail::FindListed(list, r.Leaf); i >= 0) {
-    take(Describe(list[i], r.HostFolder));
-  }
-  if (found.empty()) return NoMoreFiles;
-  rec.Pending = new std::vector<SearchRec>(found.size());
-  for (size_t i = 0; i < found.size(); ++i) {
-    SearchRec& s = (*rec.Pending)[i];
-    s.Name = std::move(found[i].Name);
-    s.HostName = std::move(found[i].HostName);
-    s.Attr = found[i].Attr;
-    s.Time = found[i].Time;
-    s.Size = found[i].Size;
-  }
+  rec.Pending = s.release();
   return FindNext(rec);
 }
 
 int FindNext(SearchRec& rec) {
-  if (!rec.Pending || rec.Next >= rec.Pending->size()) {
-    FindClose(rec);
-    return NoMoreFiles;
+  SearchRec::State* s = rec.Pending;
+  if (!s) return NoMoreFiles;
+  if (NextDot(*s, rec)) return Ok;
+  const detail::NameList& names = *s->Index->Names;
+  while (s->Next < s->End) {
+    size_t i = s->Next++;
+    if (s->Wild && !detail::MatchPattern(s->Leaf, names.Dos(i))) continue;
+    // The mask needs only what the name tells: no stat for what it refuses.
+    if (!MaskAllows(NameAttr(names.Host(i), names.IsDir(i)), s->Mask)) continue;
+    if (Describe(*s, i, rec) && MaskAllows(rec.Attr, s->Mask)) return Ok;
   }
-  const SearchRec& s = (*rec.Pending)[rec.Next++];
-  rec.Name = s.Name;
-  rec.HostName = s.HostName;
-  rec.Attr = s.Attr;
-  rec.Time = s.Time;
-  rec.Size = s.Size;
-  return Ok;
+  FindClose(rec);
+  return NoMoreFiles;
 }
 
 }  // namespace dos
