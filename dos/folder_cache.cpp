@@ -59,36 +59,47 @@ std::string UpperCp437(std::string_view host) {
   return Upper(cp);
 }
 
-std::string_view KeyAt(const FolderIndex::KeyOrder& k, uint32_t entry) {
-  return {k.Text.data() + k.Off[entry], k.Len[entry]};
-}
+// The key of an entry: its own DOS name in the list (no copy needed), or the
+// key made for it.
+struct Keys {
+  const FolderIndex::KeyOrder& K;
+  const NameList* OwnDos;  // set: the keys are the list's DOS names
+  std::string_view operator()(uint32_t e) const {
+    return OwnDos ? OwnDos->Dos(e) : std::string_view(K.Text.data() + K.Off[e], K.Len[e]);
+  }
+};
 
+// ownDos: the keys are the list's DOS names (keyOf is not called).
 template <class KeyOf>
-void MakeOrder(FolderIndex::KeyOrder& k, const NameList& names, KeyOf keyOf) {
+void MakeOrder(FolderIndex::KeyOrder& k, const NameList& names, KeyOf keyOf, bool ownDos) {
   std::call_once(k.Made, [&] {
     size_t n = names.size();
-    k.Off.resize(n);
-    k.Len.resize(n);
-    k.Order.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-      std::string key = keyOf(i);
-      k.Off[i] = static_cast<uint32_t>(k.Text.size());
-      k.Len[i] = static_cast<uint8_t>(std::min<size_t>(key.size(), 255));
-      k.Text.append(key, 0, k.Len[i]);
-      k.Order[i] = static_cast<uint32_t>(i);
+    if (!ownDos) {
+      k.Off.resize(n);
+      k.Len.resize(n);
+      for (size_t i = 0; i < n; ++i) {
+        std::string key = keyOf(i);
+        k.Off[i] = static_cast<uint32_t>(k.Text.size());
+        k.Len[i] = static_cast<uint8_t>(std::min<size_t>(key.size(), 255));
+        k.Text.append(key, 0, k.Len[i]);
+      }
     }
+    k.Order.resize(n);
+    for (size_t i = 0; i < n; ++i) k.Order[i] = static_cast<uint32_t>(i);
+    Keys key{k, ownDos ? &names : nullptr};
     std::sort(k.Order.begin(), k.Order.end(), [&](uint32_t a, uint32_t b) {
-      std::string_view ka = KeyAt(k, a), kb = KeyAt(k, b);
+      std::string_view ka = key(a), kb = key(b);
       return ka != kb ? ka < kb : a < b;
     });
   });
 }
 
-// The first entry (in byte order of host names) whose key is key, or -1.
-int FindKey(const FolderIndex::KeyOrder& k, std::string_view key) {
-  auto it = std::lower_bound(k.Order.begin(), k.Order.end(), key,
-                             [&](uint32_t e, std::string_view want) { return KeyAt(k, e) < want; });
-  return it != k.Order.end() && KeyAt(k, *it) == key ? static_cast<int>(*it) : -1;
+// The first entry (in byte order of host names) whose key is want, or -1.
+int FindKey(const FolderIndex::KeyOrder& k, const NameList* ownDos, std::string_view want) {
+  Keys key{k, ownDos};
+  auto it = std::lower_bound(k.Order.begin(), k.Order.end(), want,
+                             [&](uint32_t e, std::string_view w) { return key(e) < w; });
+  return it != k.Order.end() && key(*it) == want ? static_cast<int>(*it) : -1;
 }
 
 size_t EntriesOf(const Cached& c) { return c.Index->Names->size(); }
@@ -135,12 +146,12 @@ int Lookup(const FolderIndex& index, std::string_view name) {
   if (int i = names.FindHost(name); i >= 0) return i;
   if (HasWildcards(name)) return -1;
   std::string dos = Upper(NormalizeDosName(name));
-  MakeOrder(index.ByDos, names, [&](size_t i) { return std::string(names.Dos(i)); });
-  if (int i = FindKey(index.ByDos, dos); i >= 0) return i;
-  MakeOrder(index.ByUpper, names, [&](size_t i) { return UpperCp437(names.Host(i)); });
-  if (int i = FindKey(index.ByUpper, dos); i >= 0) return i;
-  MakeOrder(index.ByFold, names, [&](size_t i) { return Fold(names.Host(i)); });
-  return FindKey(index.ByFold, Fold(name));
+  MakeOrder(index.ByDos, names, [](size_t) { return std::string(); }, true);
+  if (int i = FindKey(index.ByDos, &names, dos); i >= 0) return i;
+  MakeOrder(index.ByUpper, names, [&](size_t i) { return UpperCp437(names.Host(i)); }, false);
+  if (int i = FindKey(index.ByUpper, nullptr, dos); i >= 0) return i;
+  MakeOrder(index.ByFold, names, [&](size_t i) { return Fold(names.Host(i)); }, false);
+  return FindKey(index.ByFold, nullptr, Fold(name));
 }
 
 void ForgetFolders() { Cache().clear(); }

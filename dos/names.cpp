@@ -149,27 +149,62 @@ namespace {
 struct CapitalGroup {
   uint32_t Count = 0;
   uint32_t First = 0;
-  int64_t Exact = -1;
+  int32_t Exact = -1;
+};
+
+// The DOS names given so far in a folder: a set of entries of the list,
+// looked up by their DOS names, so that no name is held twice.
+class GivenNames {
+ public:
+  explicit GivenNames(const NameList& list) : list_(list), slots_(TableSize(list.size()), 0) {}
+
+  bool Has(std::string_view dos) const { return slots_[Probe(dos)] != 0; }
+  // Gives entry i the name dos unless another entry has it; true when given.
+  bool Give(NameList& list, size_t i, std::string_view dos) {
+    size_t s = Probe(dos);
+    if (slots_[s] != 0) return false;
+    list.SetDos(i, dos);
+    slots_[s] = static_cast<uint32_t>(i + 1);
+    if (++count_ * 4 > slots_.size() * 3) Grow();
+    return true;
+  }
+
+ private:
+  static size_t TableSize(size_t entries) {
+    size_t n = 16;
+    while (n < entries * 2) n *= 2;
+    return n;
+  }
+  size_t Probe(std::string_view dos) const {
+    size_t mask = slots_.size() - 1;
+    for (size_t s = std::hash<std::string_view>{}(dos) & mask;; s = (s + 1) & mask)
+      if (slots_[s] == 0 || list_.Dos(slots_[s] - 1) == dos) return s;
+  }
+  void Grow() {
+    std::vector<uint32_t> old(slots_.size() * 2, 0);
+    old.swap(slots_);
+    for (uint32_t e : old)
+      if (e != 0) slots_[Probe(list_.Dos(e - 1))] = e;
+  }
+  const NameList& list_;
+  std::vector<uint32_t> slots_;  // 0 empty, else 1 + the entry
+  size_t count_ = 0;
 };
 
 // A name handed out earlier in the run keeps meaning the same entry, so a
 // path the program holds (its start folder, a marked file) still leads there
 // after other entries appear beside it. Both lists are in byte order: one
 // walk through them.
-void KeepGivenNames(NameList& list, const NameList& given, StringTable<char>& used, std::vector<bool>& named) {
+void KeepGivenNames(NameList& list, const NameList& given, GivenNames& used, std::vector<bool>& named) {
   size_t g = 0;
   for (size_t i = 0; i < list.size() && g < given.size(); ++i) {
     while (g < given.size() && given.Host(g) < list.Host(i)) ++g;
     if (g == given.size() || given.Host(g) != list.Host(i) || named[i]) continue;
-    bool added = false;
-    used.Get(given.Dos(g), added);
-    if (!added) continue;
-    list.SetDos(i, given.Dos(g));
-    named[i] = true;
+    if (used.Give(list, i, given.Dos(g))) named[i] = true;
   }
 }
 
-void GiveCapitalForms(NameList& list, StringTable<char>& used, std::vector<bool>& named) {
+void GiveCapitalForms(NameList& list, GivenNames& used, std::vector<bool>& named) {
   StringTable<CapitalGroup> groups(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
     if (named[i]) continue;
@@ -179,49 +214,45 @@ void GiveCapitalForms(NameList& list, StringTable<char>& used, std::vector<bool>
     CapitalGroup& g = groups.Get(cap, added);
     if (added) g.First = static_cast<uint32_t>(i);
     ++g.Count;
-    if (g.Exact < 0 && list.Host(i) == cap) g.Exact = static_cast<int64_t>(i);
+    if (g.Exact < 0 && list.Host(i) == cap) g.Exact = static_cast<int32_t>(i);
   }
   groups.ForEach([&](std::string_view cap, const CapitalGroup& g) {
-    if (used.Find(cap)) return;
+    if (used.Has(cap)) return;
     int64_t taker = g.Count == 1 ? static_cast<int64_t>(g.First) : g.Exact;
     if (taker < 0) return;
-    bool added = false;
-    used.Get(cap, added);
-    list.SetDos(static_cast<size_t>(taker), cap);
+    used.Give(list, static_cast<size_t>(taker), cap);
     named[static_cast<size_t>(taker)] = true;
   });
 }
 
-void GiveAliases(NameList& list, StringTable<char>& used, const std::vector<bool>& named) {
+void GiveAliases(NameList& list, GivenNames& used, const std::vector<bool>& named) {
   StringTable<uint64_t> nextNumber(64);  // per base and extension
-  std::string base, ext, alias;
+  std::string base, ext, key, alias;
   for (size_t i = 0; i < list.size(); ++i) {
     if (named[i]) continue;
     AliasParts(list.Host(i), base, ext);
+    key.assign(base).append(1, '.').append(ext);
     bool added = false;
-    uint64_t& n = nextNumber.Get(base + '.' + ext, added);
+    uint64_t& n = nextNumber.Get(key, added);
     for (;;) {
       ++n;
-      std::string tail = "~" + std::to_string(n);
-      alias = base.substr(0, tail.size() >= 8 ? 0 : 8 - tail.size()) + tail;
-      if (!ext.empty()) alias += "." + ext;
-      used.Get(alias, added);
-      if (added) break;
+      std::string tail = std::to_string(n);
+      tail.insert(tail.begin(), '~');
+      alias.assign(base, 0, tail.size() >= 8 ? 0 : 8 - tail.size()).append(tail);
+      if (!ext.empty()) alias.append(1, '.').append(ext);
+      if (used.Give(list, i, alias)) break;
     }
-    list.SetDos(i, alias);
   }
 }
 
 }  // namespace
 
 void AssignDosNames(NameList& list, const NameList* given) {
-  StringTable<char> used(list.size());
+  GivenNames used(list);
   std::vector<bool> named(list.size(), false);
-  bool added = false;
   for (size_t i = 0; i < list.size(); ++i) {
     if (list.Host(i) != "." && list.Host(i) != "..") continue;
-    list.SetDos(i, list.Host(i));
-    used.Get(list.Host(i), added);
+    if (!used.Give(list, i, list.Host(i))) list.SetDos(i, list.Host(i));
     named[i] = true;
   }
   if (given) KeepGivenNames(list, *given, used, named);
@@ -243,10 +274,30 @@ void NameList::Add(std::string_view host, bool isDir) {
   entries_.push_back(e);
 }
 
+// Most comparisons are settled by the first eight bytes, compared as one
+// number; only names that share them are compared further.
 void NameList::SortByHost() {
-  std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
-    return std::string_view(text_.data() + a.Host, a.HostLen) < std::string_view(text_.data() + b.Host, b.HostLen);
+  struct Keyed {
+    uint64_t Prefix;
+    uint32_t Entry;
+  };
+  std::vector<Keyed> keyed(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    uint64_t prefix = 0;
+    for (size_t b = 0; b < 8; ++b)
+      prefix = prefix << 8 | (b < entries_[i].HostLen ? static_cast<uint8_t>(text_[entries_[i].Host + b]) : 0);
+    keyed[i] = {prefix, static_cast<uint32_t>(i)};
+  }
+  auto rest = [this](uint32_t e) {
+    const Entry& en = entries_[e];
+    return en.HostLen > 8 ? std::string_view(text_.data() + en.Host + 8, en.HostLen - 8u) : std::string_view();
+  };
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    return a.Prefix != b.Prefix ? a.Prefix < b.Prefix : rest(a.Entry) < rest(b.Entry);
   });
+  std::vector<Entry> sorted(entries_.size());
+  for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = entries_[keyed[i].Entry];
+  entries_.swap(sorted);
 }
 
 void NameList::SetDos(size_t i, std::string_view dos) {

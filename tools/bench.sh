@@ -23,7 +23,7 @@ trap '[ -n "${BENCH_KEEP:-}" ] || rm -rf "$work"' EXIT
 
 # Known programs first, in a fixed order (the long transfer runs last);
 # any other *_bench after them.
-order=(main_screen_bench catalogue_update_bench catalogue_search_bench catalogue_sort_bench
+order=(main_screen_bench big_folder_bench catalogue_update_bench catalogue_search_bench catalogue_sort_bench
        catalogue_sort_terminal_bench catalogue_stats_bench catalogue_terminal_bench hp48_object_bench transfer_bench)
 progs=()
 for p in "${order[@]}"; do [ -x "$bin/$p" ] && progs+=("$p"); done
@@ -115,6 +115,8 @@ done >"$work/figures.txt"
 #          out: SIZE / ((A - A0) * BPS), at least goal; B, B0 the floor's pair
 #   bytes  bytes_per_key of A at most goal (A's time per key beside it)
 #   info   A's bytes_per_key and time per key, no goal
+#   mb     A's counter (program:benchmark@counter) in megabytes at most goal
+#   mbinfo the same, reported without a goal
 # Fields: kind|area|figure|A|A0|baseline|B|B0|goal|extra|why
 # why: the sentence printed under the table when the figure misses its goal
 # (what makes it miss, and why that is accepted or what is left to do); a
@@ -123,6 +125,9 @@ cat >"$work/rows.txt" <<'EOF'
 bytes|Main screen|Down in a 512-entry folder: bytes per key (2 rows)|main_screen_bench:BM_Down|||||400||
 info|Main screen|End in a 512-entry folder: bytes, time per key|main_screen_bench:BM_End|||||||
 info|Main screen|First-letter jump (M): bytes, time per key|main_screen_bench:BM_FirstLetter|||||||
+ratio|Main screen|Entering a folder of 100,000 entries (512 listed)|big_folder_bench:BM_EnterFolder||its names read with readdir|big_folder_bench:BM_PlainRead||2.0||
+mb|Main screen|Peak resident memory, the program in that folder|big_folder_bench:BM_Program@peak_rss_mb|||||16||
+mbinfo|Main screen|Peak resident memory, Alt M over that folder|big_folder_bench:BM_Program@alt_m_peak_rss_mb||||||
 ratio|Transfers|Send 1 MiB, YMODEM-1K, wall: ours -> rb|transfer_bench:BM_Ymodem1K/1048576/0@ours_rb||sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb||1.0||
 net|Transfers|Send 1 MiB, net of idle time: ours -> rb|transfer_bench:BM_Ymodem1K/1048576/0@ours_rb|transfer_bench:BM_Ymodem1K/1/0@ours_rb|sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb|transfer_bench:BM_Ymodem1K/1/0@sb_rb|1.0||
 ratio|Transfers|Receive 1 MiB, YMODEM-1K, wall: sb -k -> ours|transfer_bench:BM_Ymodem1K/1048576/0@sb_ours||sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb||1.0||
@@ -191,6 +196,9 @@ awk -F'|' -v figures="$work/figures.txt" '
       if (b == 0) { why = "the program sent no byte at all: it did not start."; row(fig, meas, "—", "—", "—", goal == "" ? "—" : "≤ " goal " B", "FAIL") }
       else if (kind == "info") row(fig, meas, "—", "—", "—", "—", "reported")
       else row(fig, meas, "—", "—", "—", "≤ " goal " B", b <= goal ? "pass" : "FAIL")
+    } else if (kind == "mb" || kind == "mbinfo") {
+      if (kind == "mbinfo") row(fig, sprintf("%.1f MB", t(A)), "—", "—", "—", "—", "reported")
+      else row(fig, sprintf("%.1f MB", t(A)), "—", "—", "—", "≤ " goal " MB", t(A) <= goal ? "pass" : "FAIL")
     } else if (kind == "ratio" || kind == "rinfo") {
       r = t(A) / t(B)
       if (kind == "rinfo") row(fig, fmt(t(A)), base, fmt(t(B)), sprintf("%.2f", r), "—", "reported")

@@ -114,6 +114,24 @@ TEST_F(DriveD, LargeFolder) {
   EXPECT_EQ(f.HostName, tmp_.Path() + "/hp/program number 1599.hp");
 }
 
+// A search takes the folder's names at FindFirst and describes each entry
+// when it hands it out: one removed meanwhile, or turned into a FIFO, is
+// never handed out, and a size is the size at that moment.
+TEST_F(DriveD, EntriesAreDescribedWhenHandedOut) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "e.txt"}) tmp_.Write(std::string("hp/") + name, "12345");
+  dos::SearchRec rec;
+  ASSERT_EQ(dos::FindFirst("D:\\HP\\*.TXT", 0, rec), dos::Ok);
+  EXPECT_EQ(rec.Name, "A.TXT");
+  fs::remove(tmp_.Path() + "/hp/b.txt");
+  fs::remove(tmp_.Path() + "/hp/c.txt");
+  ASSERT_EQ(mkfifo((tmp_.Path() + "/hp/c.txt").c_str(), 0644), 0);
+  tmp_.Write("hp/e.txt", "1234567890");
+  ASSERT_EQ(dos::FindNext(rec), dos::Ok);
+  EXPECT_EQ(rec.Name, "E.TXT");
+  EXPECT_EQ(rec.Size, 10);
+  EXPECT_EQ(dos::FindNext(rec), dos::NoMoreFiles);
+}
+
 // A link back to a folder on the way would make the tree endless: it is not
 // shown, while other links to folders are.
 TEST_F(DriveD, LinksThatLoopBackAreNotListed) {
