@@ -12,7 +12,6 @@ BibleRecord CurrentRecord{};
 void ResetCurrentRecord() { CurrentRecord = BibleRecord{}; }
 
 std::string BiblePath() { return AppSettings.StartFolder + "\\RU_Zedov"; }
-std::string BibleRebuildPath() { return AppSettings.StartFolder + "\\RU_Zedov.$$$"; }
 
 namespace {
 
@@ -41,34 +40,32 @@ bool WriteOne(dos::File& file, const BibleRecord& record) {
 }
 
 // The common end of both replacements: the records handed out by next go
-// into RU_Zedov.$$$, which is put on the disk and only then renamed over
-// RU_Zedov. rename(2) replaces the target in one step, so a stop at any
-// moment leaves the old catalogue or the new one, never a part of either.
+// into a new file beside RU_Zedov (beside its target when it is a link),
+// which is put on the disk and only then renamed over it. rename(2)
+// replaces the target in one step, so a stop at any moment leaves the old
+// catalogue or the new one, never a part of either; the link, the file's
+// permissions and any file of the user's stay as they were.
 template <typename Next>
 RebuildResult WriteAndReplace(OpenBible& bible, Next next) {
-  dos::File out;
-  if (dos::Create(out, BibleRebuildPath(), kBibleRecordSize) != dos::Ok) {
+  dos::Replacement out;
+  if (dos::BeginReplace(out, BiblePath(), kBibleRecordSize) != dos::Ok) {
     ShowError(ErrorCode::WriteProtected);
     return RebuildResult::CreateFailed;
   }
   const BibleRecord* record = nullptr;
   bool whole = true;
-  while (whole && (record = next()) != nullptr) whole = WriteOne(out, *record);
-  if (whole) whole = dos::Sync(out) == dos::Ok;
-  dos::Close(out);
+  while (whole && (record = next()) != nullptr) whole = WriteOne(out.F, *record);
   if (!whole) {
     // A full disk: the old catalogue stays, and nothing half-written is left.
-    dos::Erase(BibleRebuildPath());
+    dos::AbandonReplace(out);
     return RebuildResult::DiskFull;
   }
+  const int err = dos::CommitReplace(out);
+  if (err == dos::DiskFull || err == dos::WriteFault) return RebuildResult::DiskFull;
+  if (err != dos::Ok) ShowError(ErrorCode::NoAccess);
   dos::Close(bible.F);
-  bool renamed = dos::Rename(BibleRebuildPath(), BiblePath()) == dos::Ok;
-  if (!renamed) {
-    ShowError(ErrorCode::NoAccess);
-    dos::Erase(BibleRebuildPath());
-  }
   if (!OpenCatalogue(bible)) return RebuildResult::ReopenFailed;
-  return renamed ? RebuildResult::Done : RebuildResult::RenameFailed;
+  return err == dos::Ok ? RebuildResult::Done : RebuildResult::RenameFailed;
 }
 
 }  // namespace

@@ -105,21 +105,22 @@ class RecordPass {
 
 // How a rebuild ended, for the caller's message:
 // - Done: bible is the new catalogue, Count its records.
-// - CreateFailed: RU_Zedov.$$$ could not be created; code 0 has been shown;
-//   bible is still the old catalogue, open.
+// - CreateFailed: the new catalogue could not be begun (RU_Zedov protected,
+//   its folder not writable); code 0 has been shown; bible is still the old
+//   catalogue, open.
 // - DiskFull: a record (or the flush) was not written whole; nothing has been
-//   shown (the caller tells it its own way); RU_Zedov.$$$ is removed and
+//   shown (the caller tells it its own way); the new file is removed and
 //   bible is still the old catalogue, open.
 // - RenameFailed: code 12 has been shown; bible is the old catalogue, opened
 //   again.
 // - ReopenFailed: RU_Zedov could not be opened again; bible is closed.
 enum class RebuildResult { Done, CreateFailed, DiskFull, RenameFailed, ReopenFailed };
 // Writes a new catalogue of the records n (1..Count) for which keep(n) is
-// true, in their order, into RU_Zedov.$$$, then renames it over RU_Zedov in
-// one step: RU_Zedov is at every moment the old catalogue or the new one.
-// keep is called once per record, in order (a deletion may draw progress
-// from it); kept records pass through CurrentRecord. Reopens bible on the
-// result.
+// true, in their order, and puts it in place of RU_Zedov in one step
+// (dos::BeginReplace): RU_Zedov is at every moment the old catalogue or the
+// new one. keep is called once per record, in order (a deletion may draw
+// progress from it); kept records pass through CurrentRecord. Reopens bible
+// on the result.
 RebuildResult RebuildCatalogue(OpenBible& bible, const std::function<bool(uint32_t)>& keep);
 // The same atomic replacement with records given in memory (the sort).
 RebuildResult ReplaceCatalogue(OpenBible& bible, const std::vector<BibleRecord>& records);
@@ -128,6 +129,5 @@ RebuildResult ReplaceCatalogue(OpenBible& bible, const std::vector<BibleRecord>&
 // disk would; 0 turns it off.
 void SetBibleReadFault(uint32_t n);
 
-// The catalogue's DOS paths in StartFolder.
-std::string BiblePath();         // StartFolder + "\RU_Zedov"
-std::string BibleRebuildPath();  // StartFolder + "\RU_Zedov.$$$"
+// The catalogue's DOS path: StartFolder + "\RU_Zedov".
+std::string BiblePath();

@@ -89,8 +89,8 @@ std::vector<BibleRecord> ReadAllRecords(OpenBible& bible) {
 // The order reached, whole or abandoned, replaces the catalogue in one step.
 void WriteSortedOrder(OpenBible& bible) {
   if (!SortMovedRecords()) return;
-  // Code 0 (no RU_Zedov.$$$) and code 12 (no rename) are shown by the
-  // replacement itself; a full disk leaves the old order in place.
+  // Code 0 (the new catalogue cannot be begun) and code 12 (no rename) are
+  // shown by the replacement itself; a full disk leaves the old order.
   if (ReplaceCatalogue(bible, SortedRecords()) == RebuildResult::DiskFull) ShowError(ErrorCode::DiskFull);
 }
 

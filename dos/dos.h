@@ -189,6 +189,33 @@ void SetReadBuffer(File& f, uint32_t bytes);
 int Rename(std::string_view oldDosPath, std::string_view newDosPath);  // replaces the target
 int Erase(std::string_view dosPath);
 
+// Replacing a whole file in one step (HP48.INI, the catalogue after a
+// deletion or a sort). The new content is written into a new file whose
+// name no other file has (made with O_EXCL beside the file the path leads
+// to, links followed); CommitReplace puts it on the disk and renames it over
+// that file, so that the path shows the old content or the new one, whole.
+// A path that is a symbolic link stays the same link: its target is what is
+// replaced. The new file gets the permission bits of the file it replaces
+// (and its owner, where the program may give it); a new file those of a
+// file made by Create.
+struct Replacement {
+  File F;              // the new content is written here
+  std::string Target;  // host path of the file replaced at the commit
+  Replacement() = default;
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+  ~Replacement();  // a replacement never committed is abandoned
+};
+// AccessDenied when the file exists but is not a regular file or cannot be
+// opened for writing: a file the user protected is not replaced.
+int BeginReplace(Replacement& r, std::string_view dosPath, uint32_t recSize = 1);
+// DiskFull or WriteFault when the content could not be put on the disk
+// (nothing is replaced); any other error is the rename's. After a failure
+// the new file is gone and the old one is as it was.
+int CommitReplace(Replacement& r);
+// Drops the new content: the new file is closed and removed.
+void AbandonReplace(Replacement& r);
+
 // A file the program makes for its own use that must not outlive the run
 // (the catalogue update's scan list, a replacement being written): it is
 // removed on every way out of the program, a fatal error or a signal

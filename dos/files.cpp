@@ -14,12 +14,12 @@
 #include "base/exit.h"
 
 namespace dos {
-namespace {
+namespace detail {
 
 // Files are opened non-blocking, so that a FIFO or a device in place of a
 // file never holds the program; anything but a regular file is refused, and
 // the descriptor of a file goes back to blocking.
-int OpenFd(File& f, int fd, const std::string& host, uint32_t recSize) {
+int AdoptFd(File& f, int fd, const std::string& host, uint32_t recSize) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -32,6 +32,12 @@ int OpenFd(File& f, int fd, const std::string& host, uint32_t recSize) {
   f.Pos = 0;
   return Ok;
 }
+
+std::string NewHostPath(const Resolved& r) { return JoinHost(r.HostFolder, Cp437ToUtf8(NormalizeDosName(r.Leaf))); }
+
+}  // namespace detail
+
+namespace {
 
 // Up to want bytes from byte at of the file; got tells how many there were.
 int ReadAt(int fd, char* p, uint64_t want, uint64_t at, uint64_t& got) {
@@ -77,11 +83,6 @@ void UpdateBuffer(File& f, const char* p, uint64_t at, uint64_t n) {
   if (from < to) std::memcpy(f.Buf.data() + (from - f.BufStart), p + (from - at), to - from);
 }
 
-// The host path a new entry of this name gets in the folder of r.
-std::string NewHostPath(const detail::Resolved& r) {
-  return detail::JoinHost(r.HostFolder, detail::Cp437ToUtf8(NormalizeDosName(r.Leaf)));
-}
-
 // The host paths EraseAtExit named and nothing has erased or renamed yet.
 std::mutex g_leftoversMutex;
 std::set<std::string>& Leftovers() {
@@ -95,12 +96,12 @@ void EraseLeftovers() {
   Leftovers().clear();
 }
 
-void ForgetLeftover(const std::string& host) {
+}  // namespace
+
+void detail::ForgetLeftover(const std::string& host) {
   std::lock_guard lock(g_leftoversMutex);
   Leftovers().erase(host);
 }
-
-}  // namespace
 
 void EraseAtExit(const File& f) {
   if (!f.IsOpen()) return;
@@ -172,7 +173,7 @@ int Open(File& f, std::string_view dosPath, Mode mode, uint32_t recSize) {
   std::string host = detail::JoinHost(r.HostFolder, r.LeafHost);
   int fd = open(host.c_str(), (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return detail::ErrnoToDos(errno);
-  return OpenFd(f, fd, host, recSize);
+  return detail::AdoptFd(f, fd, host, recSize);
 }
 
 namespace {
@@ -206,12 +207,12 @@ int CreateEntry(File& f, std::string_view dosPath, uint32_t recSize, bool follow
     }
   } else {
     if (!detail::ValidNewName(r.Leaf)) return InvalidName;
-    host = NewHostPath(r);
+    host = detail::NewHostPath(r);
     detail::ForgetFolders();
     fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   }
   if (fd < 0) return detail::ErrnoToDos(errno);
-  return OpenFd(f, fd, host, recSize);
+  return detail::AdoptFd(f, fd, host, recSize);
 }
 
 }  // namespace
@@ -337,11 +338,11 @@ int Rename(std::string_view oldDosPath, std::string_view newDosPath) {
     if (to.LeafIsDir) return AccessDenied;  // a folder is never replaced
   } else {
     if (!detail::ValidNewName(to.Leaf)) return InvalidName;
-    dst = NewHostPath(to);
+    dst = detail::NewHostPath(to);
   }
   detail::ForgetFolders();
   if (rename(src.c_str(), dst.c_str()) != 0) return detail::ErrnoToDos(errno);
-  ForgetLeftover(src);
+  detail::ForgetLeftover(src);
   return Ok;
 }
 
@@ -353,7 +354,7 @@ int Erase(std::string_view dosPath) {
   std::string host = detail::JoinHost(r.HostFolder, r.LeafHost);
   detail::ForgetFolders();
   if (unlink(host.c_str()) != 0) return detail::ErrnoToDos(errno);
-  ForgetLeftover(host);
+  detail::ForgetLeftover(host);
   return Ok;
 }
 

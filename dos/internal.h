@@ -80,6 +80,14 @@ int Resolve(std::string_view dosPath, Resolved& r);
 int ResolveFolder(std::string_view dosPath, Resolved& r);
 std::string DosFolderName(int drive, const std::vector<std::string>& folder);
 
+// --- Files (files.cpp) ----------------------------------------------------------
+// Makes f the open file fd (a regular file, else AccessDenied and fd closed).
+int AdoptFd(File& f, int fd, const std::string& host, uint32_t recSize);
+// The host path a new entry of r's name gets in r's folder.
+std::string NewHostPath(const Resolved& r);
+// The host path is no longer one to remove at the exit (erased or renamed).
+void ForgetLeftover(const std::string& host);
+
 // --- Write limit (files.cpp) ---------------------------------------------------
 // Bytes that may still be written; negative: no limit.
 int64_t& WriteBudget();

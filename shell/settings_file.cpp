@@ -196,19 +196,15 @@ void ShowCredits() {
   }
 }
 
-// The new file is written whole beside the old one (HP48.$$$) and only then
-// renamed over it: a disk that fills up in the middle leaves the old
-// HP48.INI, which the next start still reads, instead of a cut one.
+// The new file is written whole beside the old one and only then renamed
+// over it (dos::BeginReplace): a disk that fills up in the middle leaves the
+// old HP48.INI, which the next start still reads, instead of a cut one. An
+// HP48.INI that is a link stays a link, the file it leads to keeps its
+// permissions, and no file of the user's is written in passing; one that
+// cannot be rewritten in place (read-only) is not replaced either.
 bool SaveSettings(uint8_t lines) {
-  const std::string target = StartFolderFile("HP48.INI");
-  const std::string scratch = StartFolderFile("HP48.$$$");
-  // An HP48.INI that could not be rewritten in place (read-only) is not
-  // replaced behind the user's back either.
-  dos::File probe;
-  int probeError = dos::Open(probe, target, dos::Mode::ReadWrite);
-  dos::Close(probe);
-  dos::File file;
-  if ((probeError != dos::Ok && probeError != dos::FileNotFound) || dos::Create(file, scratch) != dos::Ok) {
+  dos::Replacement file;
+  if (dos::BeginReplace(file, StartFolderFile("HP48.INI")) != dos::Ok) {
     ShowError(ErrorCode::DiskFull);
     return false;
   }
@@ -223,15 +219,14 @@ bool SaveSettings(uint8_t lines) {
   // A write that fails in the middle is an error the program does not go
   // on after; the old file stays as it was.
   uint32_t done = 0;
-  int error = dos::Write(file, text.data(), static_cast<uint32_t>(text.size()), done);
-  if (error == dos::Ok) error = dos::Sync(file);
-  dos::Close(file);
+  int error = dos::Write(file.F, text.data(), static_cast<uint32_t>(text.size()), done);
   if (error != dos::Ok) {
-    dos::Erase(scratch);
+    dos::AbandonReplace(file);
     base::Fatal(error, "écriture de HP48.INI impossible");
   }
-  if (dos::Rename(scratch, target) != dos::Ok) {
-    dos::Erase(scratch);
+  error = dos::CommitReplace(file);
+  if (error == dos::DiskFull || error == dos::WriteFault) base::Fatal(error, "écriture de HP48.INI impossible");
+  if (error != dos::Ok) {
     ShowError(ErrorCode::DiskFull);
     return false;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_fixture.h"
+#include "support/fault_fs.h"
 
 namespace {
 
@@ -138,9 +139,11 @@ TEST_F(EditorTest, ADeletionThatRunsOutOfDiskLosesNothing) {
 TEST_F(EditorTest, ADeletionWithoutItsWorkFileShowsCode0OnceAndEndsTheBrowser) {
   WriteBible(Three());
   const std::string before = BibleBytes();
-  tmp().Mkdir("RU_Zedov.$$$");  // a folder in the way: the work file cannot be created
   hc().Keys("s Enter Space");  // a second panel would wait for a key of its own
-  EditBible();
+  {
+    FileHandleLimit onlyTheCatalogue(1);  // the new catalogue cannot be made
+    EditBible();
+  }
   EXPECT_EQ(BibleBytes(), before);
   EXPECT_TRUE(console::KeyPressed());
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "record_fixture.h"
+#include "support/fault_fs.h"
 #include "base/exit.h"
 
 using ::testing::HasSubstr;
@@ -184,17 +185,22 @@ TEST_F(RecordTest, ReplaceWritesTheGivenOrder) {
 TEST_F(RecordTest, NewCatalogueThatCannotBeCreatedShowsCode0) {
   WriteCatalogue(Numbered(2, "F"));
   std::string before = BibleBytes();
-  tmp().Mkdir("VORLANE/RU_Zedov.$$$");  // a folder where the file should go
   OpenBible bible;
   ASSERT_TRUE(OpenCatalogue(bible));
   try {
+    FileHandleLimit noMoreFiles(0);  // the new catalogue cannot be made
     ReplaceCatalogue(bible, Numbered(1, "G"));
     FAIL() << "no error panel";
   } catch (const console::headless::ScriptExhausted& e) {
     EXPECT_THAT(e.what(), HasSubstr("Protection ECRITURE !"));
   }
   hc().Keys("x");
-  EXPECT_EQ(ReplaceCatalogue(bible, Numbered(1, "G")), RebuildResult::CreateFailed);
+  RebuildResult result;
+  {
+    FileHandleLimit noMoreFiles(0);
+    result = ReplaceCatalogue(bible, Numbered(1, "G"));
+  }
+  EXPECT_EQ(result, RebuildResult::CreateFailed);
   EXPECT_EQ(bible.Count, 2);
   EXPECT_EQ(BibleBytes(), before);
 }

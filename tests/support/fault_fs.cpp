@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -56,6 +57,24 @@ long long SmallFs::FreeBytes() const {
   struct statvfs s {};
   if (statvfs(path_.c_str(), &s) != 0) return -1;
   return static_cast<long long>(s.f_bavail) * static_cast<long long>(s.f_frsize);
+}
+
+FileHandleLimit::FileHandleLimit(int extra) {
+  rlimit r {};
+  getrlimit(RLIMIT_NOFILE, &r);
+  soft_ = r.rlim_cur;
+  // The lowest free descriptor is the next one a file gets.
+  int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (lowest >= 0) close(lowest);
+  r.rlim_cur = static_cast<rlim_t>(lowest + extra);
+  setrlimit(RLIMIT_NOFILE, &r);
+}
+
+FileHandleLimit::~FileHandleLimit() {
+  rlimit r {};
+  getrlimit(RLIMIT_NOFILE, &r);
+  r.rlim_cur = static_cast<rlim_t>(soft_);
+  setrlimit(RLIMIT_NOFILE, &r);
 }
 
 std::string ReadHostFile(const std::string& path) {

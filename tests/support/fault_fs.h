@@ -37,6 +37,21 @@ class SmallFs {
   std::string why_;
 };
 
+// While it lives, the process may open extra more files and no other, as a
+// program that has run out of file handles (EMFILE): the way to make the
+// creation of a file fail where the tests run as root, whom no permission
+// stops.
+class FileHandleLimit {
+ public:
+  explicit FileHandleLimit(int extra);
+  ~FileHandleLimit();
+  FileHandleLimit(const FileHandleLimit&) = delete;
+  FileHandleLimit& operator=(const FileHandleLimit&) = delete;
+
+ private:
+  unsigned long long soft_ = 0;
+};
+
 // Host file helpers for the fault tests (fixtures are set up directly).
 std::string ReadHostFile(const std::string& path);
 void WriteHostFile(const std::string& path, const std::string& bytes);

@@ -1,0 +1,118 @@
+// Whole-file replacement through a file of a name of its own, renamed over
+// the file a path leads to.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "dos/internal.h"
+
+namespace dos {
+namespace {
+
+// The file a path leads to, every link followed. False for a link that
+// leads nowhere: what it should name is not known, and it is not replaced.
+bool RealTarget(const std::string& host, std::string& target) {
+  char real[PATH_MAX];
+  if (realpath(host.c_str(), real) == nullptr) return false;
+  target = real;
+  return true;
+}
+
+std::string FolderOf(const std::string& host) {
+  size_t slash = host.rfind('/');
+  return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+// A new file beside target whose name no entry has: the kernel refuses
+// O_EXCL on any name that exists, so a user's file is never opened, and the
+// name (with a leading dot, no DOS name) is one no peer or user gives.
+int CreateUnique(const std::string& target, std::string& host) {
+  static std::atomic<unsigned> serial{0};
+  static thread_local std::mt19937 rng(std::random_device{}());
+  const std::string folder = FolderOf(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[64];
+    std::snprintf(name, sizeof name, ".vorlane-%ld-%u-%08x.tmp", static_cast<long>(getpid()), serial++,
+                  static_cast<unsigned>(rng()));
+    host = detail::JoinHost(folder, name);
+    int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+Replacement::~Replacement() { AbandonReplace(*this); }
+
+int BeginReplace(Replacement& r, std::string_view dosPath, uint32_t recSize) {
+  AbandonReplace(r);
+  detail::Resolved res;
+  if (int e = detail::Resolve(dosPath, res); e != Ok) return e;
+  if (res.Leaf.empty()) return InvalidName;
+  if (res.LeafIsDir) return AccessDenied;
+  struct stat st {};
+  if (res.Found) {
+    if (!RealTarget(detail::JoinHost(res.HostFolder, res.LeafHost), r.Target)) return AccessDenied;
+    if (stat(r.Target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return AccessDenied;
+    int probe = open(r.Target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) return detail::ErrnoToDos(errno);
+    close(probe);
+  } else {
+    if (!detail::ValidNewName(res.Leaf)) return InvalidName;
+    r.Target = detail::NewHostPath(res);
+    // Something no listing shows (a link that leads nowhere, a FIFO) is
+    // never renamed over.
+    if (lstat(r.Target.c_str(), &st) == 0) return AccessDenied;
+  }
+  std::string host;
+  int fd = CreateUnique(r.Target, host);
+  if (fd < 0) return detail::ErrnoToDos(errno);
+  if (res.Found) {
+    // The owner first: a change of owner clears the set-id bits.
+    if (st.st_uid != geteuid() || st.st_gid != getegid()) (void)!fchown(fd, st.st_uid, st.st_gid);
+    fchmod(fd, st.st_mode & 07777);
+  }
+  detail::ForgetFolders();
+  if (int e = detail::AdoptFd(r.F, fd, host, recSize); e != Ok) return e;
+  EraseAtExit(r.F);
+  return Ok;
+}
+
+int CommitReplace(Replacement& r) {
+  if (!r.F.IsOpen()) return InvalidHandle;
+  if (int e = Sync(r.F); e != Ok) {
+    AbandonReplace(r);
+    return e;
+  }
+  const std::string host = r.F.HostName;
+  Close(r.F);
+  detail::ForgetFolders();
+  if (rename(host.c_str(), r.Target.c_str()) != 0) {
+    int e = detail::ErrnoToDos(errno);
+    unlink(host.c_str());
+    detail::ForgetLeftover(host);
+    return e == DiskFull || e == WriteFault ? AccessDenied : e;
+  }
+  detail::ForgetLeftover(host);
+  return Ok;
+}
+
+void AbandonReplace(Replacement& r) {
+  if (!r.F.IsOpen()) return;
+  const std::string host = r.F.HostName;
+  Close(r.F);
+  unlink(host.c_str());
+  detail::ForgetLeftover(host);
+  detail::ForgetFolders();
+}
+
+}  // namespace dos
