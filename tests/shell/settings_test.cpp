@@ -1,6 +1,9 @@
 #include "shell/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "settings_fixture.h"
 
@@ -275,6 +278,29 @@ TEST_F(SettingsTest, AWriteFailureInTheMiddleStopsTheProgram) {
   AppSettings.ConfiguredFolder = "D:\\HP";
   dos::SetWriteLimit(20);
   EXPECT_THROW(SaveSettings(25), base::FatalError);
+}
+
+// HP48.INI as a link to the user's own file, and a file of the user's named
+// as a work file would be: the save replaces the link's target, keeps its
+// permission bits, and leaves the link and that file as they were.
+TEST_F(SettingsTest, SaveSettingsReplacesTheTargetOfALinkAndNothingElse) {
+  const std::string target = drive_.Write("dotfiles/hp48.ini", IniFile("D:\\HP"));
+  chmod(target.c_str(), 0600);
+  ASSERT_EQ(symlink("../dotfiles/hp48.ini", (drive_.Path() + "/START/HP48.INI").c_str()), 0);
+  drive_.Write("START/HP48.$$$", "notes");
+  AppSettings.StartFolder = "D:\\START";
+  AppSettings.ConfiguredFolder = "D:\\HP\\JEUX";
+  AppSettings.Use1KBlocks = 1;
+  EXPECT_TRUE(SaveSettings(25));
+  EXPECT_TRUE(std::filesystem::is_symlink(drive_.Path() + "/START/HP48.INI"));
+  EXPECT_EQ(drive_.Read("dotfiles/hp48.ini"), IniFile("D:\\HP\\JEUX"));
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(drive_.Read("START/HP48.$$$"), "notes");
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(drive_.Path() + "/dotfiles")) entries += e.exists() ? 1 : 0;
+  EXPECT_EQ(entries, 1u) << "a work file left beside the target";
 }
 
 }  // namespace
