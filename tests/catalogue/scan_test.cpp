@@ -277,4 +277,17 @@ TEST_F(ScanTest, ScanListWriteFailureShowsCode11OnceAndStopsTheWalk) {
   EXPECT_THAT(Transcript(), ::testing::Not(::testing::HasSubstr("SUB"))) << "the walk went on";
 }
 
+// The totals of a walk go on past 65,535 files (a tree of 70,000 HP48
+// files counts them all).
+TEST_F(ScanTest, TotalsDoNotWrapPast65535Files) {
+  for (int i = 1; i <= 9; ++i) HpFile("F" + std::to_string(i) + ".BIN", BinObject(1000));
+  EXPECT_EQ(dos::Create(ScanList, AppSettings.StartFolder + "\\LISTE_HP.$$$", kScanEntrySize), dos::Ok);
+  ScanCount = 65530;
+  ScanBytes = 0xFFFFF000u;
+  ScanFolder("C:\\HP48", 0, ScanCounters{});
+  dos::Close(ScanList);
+  EXPECT_EQ(ScanCount, 65539u);
+  EXPECT_EQ(ScanBytes, 0xFFFFF000ull + 9000);
+}
+
 }  // namespace

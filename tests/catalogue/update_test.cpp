@@ -255,6 +255,29 @@ TEST_F(UpdateTest, FilesThatCannotBeCreatedShowCode0) {
   EXPECT_FALSE(ScanListExists());
 }
 
+// Near 65,535 records the count of the catalogue goes on past it: nine new
+// files are appended after the 65,534 records, none of which is written over.
+TEST_F(UpdateTest, AppendingPast65535RecordsKeepsEveryRecord) {
+  std::string old;
+  old.reserve(65534u * sizeof(BibleRecord));
+  for (uint32_t n = 1; n <= 65534; ++n) {
+    BibleRecord r = MadeRecord("OLD.BIN", "GONE");
+    r.Size = static_cast<int32_t>(n);
+    old.append(reinterpret_cast<const char*>(&r), sizeof r);
+  }
+  tmp().Write("VORLANE/RU_Zedov", old);
+  for (int i = 1; i <= 9; ++i) HpFile("NEW" + std::to_string(i) + ".BIN", BinObject(20));
+  Run("O N Enter");
+  EXPECT_EQ(Count("  -> Ajout de 9 fichiers"), 1);
+  EXPECT_EQ(Count("  -> 65543 fichiers dans la Bible."), 1);
+  const std::string now = Bible();
+  ASSERT_EQ(now.size(), 65543u * sizeof(BibleRecord));
+  EXPECT_TRUE(now.compare(0, old.size(), old) == 0) << "an old record was written over";
+  auto stored = StoredRecords();
+  EXPECT_EQ(NameOf(stored[65534]), "NEW1.BIN");
+  EXPECT_EQ(NameOf(stored[65542]), "NEW9.BIN");
+}
+
 TEST_F(UpdateTest, CatalogueThatCannotBeWrittenIsLeftAsItIs) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   ThreeFiles();
