@@ -109,6 +109,17 @@ void BM_StatisticsReport(benchmark::State& state) {
   for (auto _ : state) WriteStatisticsReport();
 }
 
+void BM_StatisticsTally(benchmark::State& state) {
+  Setup(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    OpenBible bible;
+    OpenCatalogue(bible);
+    TalliedCatalogue tallied = TallyCatalogue(bible);
+    benchmark::DoNotOptimize(tallied.Tally.Records);
+    dos::Close(bible.F);
+  }
+}
+
 void BM_ReadFloor(benchmark::State& state) {
   Setup(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -135,6 +146,7 @@ void BM_ReadRecordsFloor(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StatisticsReport)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticsTally)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Statistics)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFloor)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRecordsFloor)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -25,12 +25,7 @@ void PutAll(dos::TextFile& report, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) Put(report, line);
 }
 
-// Every record is tallied as it is read, in one pass over the catalogue.
-// The records of the libraries are kept for their lines.
-struct TalliedCatalogue {
-  StatisticsTally Tally;
-  std::vector<BibleRecord> LibraryRecords;  // one per entry of Tally.Libraries
-};
+}  // namespace
 
 TalliedCatalogue TallyCatalogue(OpenBible& bible) {
   TalliedCatalogue out;
@@ -42,6 +37,8 @@ TalliedCatalogue TallyCatalogue(OpenBible& bible) {
   }
   return out;
 }
+
+namespace {
 
 void WriteReport(dos::TextFile& report, OpenBible& bible) {
   PutAll(report, ReportHeading());

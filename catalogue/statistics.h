@@ -87,6 +87,14 @@ std::string RightAligned(int64_t value, int width);
 std::string Percent(int64_t part, int64_t whole, int decimals, int width);
 std::string SizeText(int64_t size);
 
+// Every record of the open catalogue tallied as it is read, in one pass;
+// the records of the libraries are kept for their lines.
+struct TalliedCatalogue {
+  StatisticsTally Tally;
+  std::vector<BibleRecord> LibraryRecords;  // one per entry of Tally.Libraries
+};
+TalliedCatalogue TallyCatalogue(OpenBible& bible);
+
 // Steps of WriteStatistics: HP_STAT.PRN written (false when there is nothing
 // to show: the report could not be created, or there is no catalogue), and
 // the report shown page by page in the current window.

@@ -1,6 +1,7 @@
 // The tallies of the statistics report, one record at a time. Catalogue and
 // author names are at most 8 characters, so they are looked up as numbers.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -8,19 +9,29 @@
 
 namespace {
 
-// The characters of a text field of at most 8 characters, as stored.
+// The characters of a text field of at most 8 characters, as stored. The
+// field is taken as one 64-bit word (the catalogue is little-endian, as the
+// machines it runs on), the bytes past its length cleared: a tally looks at
+// two such fields of every record.
+static_assert(std::endian::native == std::endian::little);
 template <size_t N>
 ShortText StoredText(const uint8_t (&field)[N]) {
-  static_assert(N <= 9);
+  static_assert(N == 9);
   ShortText t;
   t.Length = field[0] < N - 1 ? field[0] : N - 1;
-  std::memcpy(t.Chars, field + 1, t.Length);
+  uint64_t chars = 0;
+  std::memcpy(&chars, field + 1, 8);
+  if (t.Length < 8) chars &= (uint64_t{1} << (8 * t.Length)) - 1;
+  std::memcpy(t.Chars, &chars, 8);
   return t;
 }
 
-// Trailing characters 0 removed, as TrimRight does with PadChar 0.
+// Trailing characters 0 removed, as TrimRight does with PadChar 0: the
+// length up to the last byte that is not 0 (those past the length are 0).
 ShortText Trimmed(ShortText t) {
-  while (t.Length > 0 && t.Chars[t.Length - 1] == 0) --t.Length;
+  uint64_t chars = 0;
+  std::memcpy(&chars, t.Chars, 8);
+  t.Length = static_cast<uint8_t>((64 - std::countl_zero(chars) + 7) / 8);
   return t;
 }
 

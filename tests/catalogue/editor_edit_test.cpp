@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_fixture.h"
-#include "support/fault_fs.h"
+#include "no_room_fixture.h"
 
 namespace {
 
@@ -139,11 +139,10 @@ TEST_F(EditorTest, ADeletionThatRunsOutOfDiskLosesNothing) {
 TEST_F(EditorTest, ADeletionWithoutItsWorkFileShowsCode0OnceAndEndsTheBrowser) {
   WriteBible(Three());
   const std::string before = BibleBytes();
+  auto small = CatalogueWithNoRoomBesideIt(tmp().Path() + "/RU_Zedov");
+  if (!small) GTEST_SKIP() << "no small file system to run out of inodes";
   hc().Keys("s Enter Space");  // a second panel would wait for a key of its own
-  {
-    FileHandleLimit onlyTheCatalogue(1);  // the new catalogue cannot be made
-    EditBible();
-  }
+  EditBible();
   EXPECT_EQ(BibleBytes(), before);
   EXPECT_TRUE(console::KeyPressed());
 }

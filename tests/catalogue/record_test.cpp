@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "record_fixture.h"
-#include "support/fault_fs.h"
+#include "no_room_fixture.h"
 #include "base/exit.h"
 
 using ::testing::HasSubstr;
@@ -184,23 +184,20 @@ TEST_F(RecordTest, ReplaceWritesTheGivenOrder) {
 
 TEST_F(RecordTest, NewCatalogueThatCannotBeCreatedShowsCode0) {
   WriteCatalogue(Numbered(2, "F"));
+  auto small = CatalogueWithNoRoomBesideIt(tmp().Path() + "/VORLANE/RU_Zedov");
+  if (!small) GTEST_SKIP() << "no small file system to run out of inodes";
   std::string before = BibleBytes();
   OpenBible bible;
   ASSERT_TRUE(OpenCatalogue(bible));
+  ASSERT_FALSE(bible.ReadOnly);
   try {
-    FileHandleLimit noMoreFiles(0);  // the new catalogue cannot be made
     ReplaceCatalogue(bible, Numbered(1, "G"));
     FAIL() << "no error panel";
   } catch (const console::headless::ScriptExhausted& e) {
     EXPECT_THAT(e.what(), HasSubstr("Protection ECRITURE !"));
   }
   hc().Keys("x");
-  RebuildResult result;
-  {
-    FileHandleLimit noMoreFiles(0);
-    result = ReplaceCatalogue(bible, Numbered(1, "G"));
-  }
-  EXPECT_EQ(result, RebuildResult::CreateFailed);
+  EXPECT_EQ(ReplaceCatalogue(bible, Numbered(1, "G")), RebuildResult::CreateFailed);
   EXPECT_EQ(bible.Count, 2);
   EXPECT_EQ(BibleBytes(), before);
 }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -15,12 +14,13 @@
 
 namespace fs = std::filesystem;
 
-SmallFs::SmallFs(size_t bytes) {
+SmallFs::SmallFs(size_t bytes, size_t inodes) {
   std::string tmpl = (fs::temp_directory_path() / "vorlane-smallfs-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
   filler_ = path_ + "/filler";
   std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+  if (inodes != 0) options += ",nr_inodes=" + std::to_string(inodes);
   if (mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0)
     mounted_ = true;
   else
@@ -49,6 +49,15 @@ void SmallFs::Fill() {
 
 void SmallFs::Unfill() { unlink(filler_.c_str()); }
 
+void SmallFs::FillInodes() {
+  for (int i = 0; i < 100000; ++i) {
+    std::string name = path_ + "/inode" + std::to_string(i);
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    close(fd);
+  }
+}
+
 bool SmallFs::RemountReadOnly() {
   return mounted_ && mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
 }
@@ -57,24 +66,6 @@ long long SmallFs::FreeBytes() const {
   struct statvfs s {};
   if (statvfs(path_.c_str(), &s) != 0) return -1;
   return static_cast<long long>(s.f_bavail) * static_cast<long long>(s.f_frsize);
-}
-
-FileHandleLimit::FileHandleLimit(int extra) {
-  rlimit r {};
-  getrlimit(RLIMIT_NOFILE, &r);
-  soft_ = r.rlim_cur;
-  // The lowest free descriptor is the next one a file gets.
-  int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (lowest >= 0) close(lowest);
-  r.rlim_cur = static_cast<rlim_t>(lowest + extra);
-  setrlimit(RLIMIT_NOFILE, &r);
-}
-
-FileHandleLimit::~FileHandleLimit() {
-  rlimit r {};
-  getrlimit(RLIMIT_NOFILE, &r);
-  r.rlim_cur = static_cast<rlim_t>(soft_);
-  setrlimit(RLIMIT_NOFILE, &r);
 }
 
 std::string ReadHostFile(const std::string& path) {

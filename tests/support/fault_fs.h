@@ -10,7 +10,8 @@
 
 class SmallFs {
  public:
-  explicit SmallFs(size_t bytes = 64 * 1024);
+  // inodes, when not 0, bounds the number of files and folders it can hold.
+  explicit SmallFs(size_t bytes = 64 * 1024, size_t inodes = 0);
   ~SmallFs();  // unmounts (lazily when something still holds it) and removes the folder
   SmallFs(const SmallFs&) = delete;
   SmallFs& operator=(const SmallFs&) = delete;
@@ -25,6 +26,10 @@ class SmallFs {
   void Fill();
   // Gives the filler's room back.
   void Unfill();
+  // Takes every free inode with empty files: no new file can be made, while
+  // the files already there can still be written (a SmallFs made with a
+  // bound on its inodes).
+  void FillInodes();
   // The file system turns read-only (even root cannot write then).
   bool RemountReadOnly();
   // Free bytes as the file system counts them.
@@ -35,21 +40,6 @@ class SmallFs {
   std::string filler_;
   bool mounted_ = false;
   std::string why_;
-};
-
-// While it lives, the process may open extra more files and no other, as a
-// program that has run out of file handles (EMFILE): the way to make the
-// creation of a file fail where the tests run as root, whom no permission
-// stops.
-class FileHandleLimit {
- public:
-  explicit FileHandleLimit(int extra);
-  ~FileHandleLimit();
-  FileHandleLimit(const FileHandleLimit&) = delete;
-  FileHandleLimit& operator=(const FileHandleLimit&) = delete;
-
- private:
-  unsigned long long soft_ = 0;
 };
 
 // Host file helpers for the fault tests (fixtures are set up directly).
