@@ -7,8 +7,8 @@ namespace {
 // not say so (xterm-256color and tmux-256color have no Ss). tmux and screen
 // sessions pass it on to, or drop it before, the terminal outside.
 constexpr std::string_view kFamilies[] = {
-    "xterm", "tmux", "screen", "rxvt-unicode", "vte", "gnome", "konsole", "foot", "kitty",
-    "alacritty", "st-", "wezterm", "contour", "mintty", "ms-terminal", "iterm",
+    "xterm", "tmux",      "screen", "rxvt-unicode", "vte",     "gnome",  "konsole",     "foot",
+    "kitty", "alacritty", "st-",    "wezterm",      "contour", "mintty", "ms-terminal", "iterm",
 };
 
 }  // namespace

@@ -112,8 +112,8 @@ void MakeRoom(std::vector<Cached>& cache, size_t entries) {
     return t;
   };
   while (!cache.empty() && (cache.size() >= kCacheSize || total() + entries > kCachedEntries)) {
-    auto oldest = std::min_element(cache.begin(), cache.end(),
-                                   [](const Cached& a, const Cached& b) { return a.Used < b.Used; });
+    auto oldest =
+        std::min_element(cache.begin(), cache.end(), [](const Cached& a, const Cached& b) { return a.Used < b.Used; });
     cache.erase(oldest);
   }
 }
@@ -146,11 +146,14 @@ int Lookup(const FolderIndex& index, std::string_view name) {
   if (int i = names.FindHost(name); i >= 0) return i;
   if (HasWildcards(name)) return -1;
   std::string dos = Upper(NormalizeDosName(name));
-  MakeOrder(index.ByDos, names, [](size_t) { return std::string(); }, true);
+  MakeOrder(
+      index.ByDos, names, [](size_t) { return std::string(); }, true);
   if (int i = FindKey(index.ByDos, &names, dos); i >= 0) return i;
-  MakeOrder(index.ByUpper, names, [&](size_t i) { return UpperCp437(names.Host(i)); }, false);
+  MakeOrder(
+      index.ByUpper, names, [&](size_t i) { return UpperCp437(names.Host(i)); }, false);
   if (int i = FindKey(index.ByUpper, nullptr, dos); i >= 0) return i;
-  MakeOrder(index.ByFold, names, [&](size_t i) { return Fold(names.Host(i)); }, false);
+  MakeOrder(
+      index.ByFold, names, [&](size_t i) { return Fold(names.Host(i)); }, false);
   return FindKey(index.ByFold, nullptr, Fold(name));
 }
 

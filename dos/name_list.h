@@ -83,7 +83,7 @@ class StringTable {
   }
   size_t Probe(std::string_view key) const {
     size_t mask = slots_.size() - 1;
-    for (size_t s = std::hash<std::string_view>{}(key) & mask;; s = (s + 1) & mask)
+    for (size_t s = std::hash<std::string_view>{}(key)&mask;; s = (s + 1) & mask)
       if (slots_[s] == 0 || KeyOf(slots_[s]) == key) return s;
   }
   void Grow() {

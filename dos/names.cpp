@@ -177,7 +177,7 @@ class GivenNames {
   }
   size_t Probe(std::string_view dos) const {
     size_t mask = slots_.size() - 1;
-    for (size_t s = std::hash<std::string_view>{}(dos) & mask;; s = (s + 1) & mask)
+    for (size_t s = std::hash<std::string_view>{}(dos)&mask;; s = (s + 1) & mask)
       if (slots_[s] == 0 || list_.Dos(slots_[s] - 1) == dos) return s;
   }
   void Grow() {

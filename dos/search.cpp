@@ -19,9 +19,9 @@ struct SearchRec::State {
   std::string HostFolder, Leaf;
   bool Wild = false;
   uint8_t Mask = 0;
-  int Dot = 2;             // "." and ".." still to look at: 0 both, 1 "..", 2 none
-  size_t Next = 0;         // the next entry of the list to look at
-  size_t End = 0;          // one past the last
+  int Dot = 2;      // "." and ".." still to look at: 0 both, 1 "..", 2 none
+  size_t Next = 0;  // the next entry of the list to look at
+  size_t End = 0;   // one past the last
 };
 
 namespace {

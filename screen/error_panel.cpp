@@ -13,12 +13,10 @@ namespace {
 // Every text is 22 characters: the panel's interior is 23 columns wide.
 const std::array<std::string, kErrorCodeCount>& Texts() {
   static const std::array<std::string, kErrorCodeCount> texts = {
-      base::Cp(" Protection ECRITURE !"), base::Cp(" HP48.INI inexistant !"),
-      base::Cp(" dans HP48.INI ligne 2"), base::Cp(" dans HP48.INI ligne 3"),
-      base::Cp(" dans HP48.INI ligne 4"), base::Cp(" dans HP48.INI ligne 5"),
-      base::Cp(" dans HP48.INI ligne 6"), base::Cp(" dans HP48.INI ligne 7"),
-      base::Cp(" Répertoire incorrecte"), base::Cp(" PORT COM non ouvrable"),
-      base::Cp(" Répertoire inexistant"), base::Cp(" Plus de  PLACE DISQUE"),
+      base::Cp(" Protection ECRITURE !"), base::Cp(" HP48.INI inexistant !"), base::Cp(" dans HP48.INI ligne 2"),
+      base::Cp(" dans HP48.INI ligne 3"), base::Cp(" dans HP48.INI ligne 4"), base::Cp(" dans HP48.INI ligne 5"),
+      base::Cp(" dans HP48.INI ligne 6"), base::Cp(" dans HP48.INI ligne 7"), base::Cp(" Répertoire incorrecte"),
+      base::Cp(" PORT COM non ouvrable"), base::Cp(" Répertoire inexistant"), base::Cp(" Plus de  PLACE DISQUE"),
       base::Cp(" ACCES impossible ?   "), base::Cp(" TIME OUT !           "),
   };
   return texts;
@@ -57,8 +55,8 @@ void ShowError(ErrorCode code, const std::string& why) {
   // The panel has a slot of its own, so whatever window it opens over (the
   // configuration dialog included) is current again afterwards.
   uint8_t callerSlot = CurrentSlot;
-  OpenWindow(kErrorSlot, 28, static_cast<uint8_t>(half - 1), 52, static_cast<uint8_t>(half + 1), " ERREUR ", 4,
-             0xCF, 0x47);
+  OpenWindow(kErrorSlot, 28, static_cast<uint8_t>(half - 1), 52, static_cast<uint8_t>(half + 1), " ERREUR ", 4, 0xCF,
+             0x47);
   console::GotoXY(1, 1);
   console::ClrEol();
   console::Write(ErrorText(code));

@@ -118,8 +118,7 @@ void DrawStatusPanel() {
   console::Write(" Chemin " + AppSettings.CurrentFolder);
   console::ClrEol();
   console::WriteLn();
-  console::Write(std::string(" ") + std::to_string(EntryCount) + " fichiers : " + std::to_string(total / 1024) +
-                 " Ko");
+  console::Write(std::string(" ") + std::to_string(EntryCount) + " fichiers : " + std::to_string(total / 1024) + " Ko");
   console::ClrEol();
   console::WriteLn();
   int64_t free = FreeBytesOf(AppSettings.CurrentFolder);
@@ -179,8 +178,7 @@ bool EnterFolder() {
   // A SET PATH of "\" alone: the first folder entered only turns it into the
   // full root path of the current drive (the name is not appended), and from
   // then on CurrentFolder is a full path.
-  if (AppSettings.CurrentFolder != "\\")
-    AppSettings.CurrentFolder = Cut(AppSettings.CurrentFolder + "\\" + e.Name, 79);
+  if (AppSettings.CurrentFolder != "\\") AppSettings.CurrentFolder = Cut(AppSettings.CurrentFolder + "\\" + e.Name, 79);
   int rc = dos::ChangeFolder(AppSettings.CurrentFolder);
   if (rc != dos::Ok && e.Name == "..") rc = ChangeToNearestAbove(dos::CurrentFolder());
   // Whatever happened, the panel must name the folder that is current.
@@ -194,8 +192,7 @@ bool EnterFolder() {
 }
 
 bool MarkEntry() {
-  if (EntryCount == 0 || CurrentEntry < 1 || CurrentEntry > EntryCount || MarkedCount >= kMaxMarkedFiles)
-    return false;
+  if (EntryCount == 0 || CurrentEntry < 1 || CurrentEntry > EntryCount || MarkedCount >= kMaxMarkedFiles) return false;
   MarkedFile& slot = MarkedFiles[MarkedCount];
   slot.Folder = RootCut(AppSettings.CurrentFolder);
   slot.FileName = MarkedName(FormatEntryLine(CurrentEntry));

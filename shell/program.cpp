@@ -49,8 +49,8 @@ void ShutDown() {
   FolderEntries.shrink_to_fit();
   EntryCount = 0;
   if (dos::ChangeFolder(StartFolderPath()) != dos::Ok)
-    ShowError(ErrorCode::BadStartFolder, "  le dossier de départ ne peut plus être rendu courant : " + base::ToUtf8(AppSettings.StartFolder) +
-                     "\n");
+    ShowError(ErrorCode::BadStartFolder, "  le dossier de départ ne peut plus être rendu courant : " +
+                                             base::ToUtf8(AppSettings.StartFolder) + "\n");
   CloseWindow(kWorkSlot);
   CloseWindow(kListSlot);
   CloseWindow(kInfoSlot);

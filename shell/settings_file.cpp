@@ -48,28 +48,17 @@ namespace {
 // Stores the value of setting line k (1 to 6); the keyword is already checked.
 void StoreValue(int k, const std::string& line) {
   switch (k) {
-    case 1:
-      AppSettings.CurrentFolder = Cut(From(line, 10), kMaxFolder);
-      break;
-    case 2:
-      AppSettings.Port = std::string("COM") + CharAt(line, 13) + "~";
-      break;
-    case 3:
-      AppSettings.Speed = From(line, 10, 4) + "~";
-      break;
-    case 4:
-      AppSettings.Protocol = MarkedProtocolOf(CharAt(line, 10));
-      break;
-    case 5:
-      AppSettings.Use1KBlocks = From(line, 10, 3) == "128" ? 0 : 1;
-      break;
+    case 1: AppSettings.CurrentFolder = Cut(From(line, 10), kMaxFolder); break;
+    case 2: AppSettings.Port = std::string("COM") + CharAt(line, 13) + "~"; break;
+    case 3: AppSettings.Speed = From(line, 10, 4) + "~"; break;
+    case 4: AppSettings.Protocol = MarkedProtocolOf(CharAt(line, 10)); break;
+    case 5: AppSettings.Use1KBlocks = From(line, 10, 3) == "128" ? 0 : 1; break;
     case 6:
       AppSettings.ScreenLines = ScreenLinesOf(CharAt(line, 10), CharAt(line, 11));
       // The mode follows at once: 25 lines, or the 8x8 font for any other count.
       console::SetTextMode(AppSettings.ScreenLines);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -91,13 +80,14 @@ std::string MissingFileWhy() {
 std::string WrongLineWhy(int k) {
   std::string keyword = kKeywords[k - 1];
   keyword.pop_back();
-  return "  fichier : " + SettingsFileShown() + "\n  la ligne " + std::to_string(k) +
-         " doit commencer par « " + keyword + " » (en capitales, suivi d'un blanc)\n" + kHelpHint;
+  return "  fichier : " + SettingsFileShown() + "\n  la ligne " + std::to_string(k) + " doit commencer par « " +
+         keyword + " » (en capitales, suivi d'un blanc)\n" + kHelpHint;
 }
 
 void ReadSettingsFile() {
   dos::TextFile file;
-  if (dos::OpenText(file, StartFolderFile("HP48.INI")) != dos::Ok) ShowError(ErrorCode::NoSettingsFile, MissingFileWhy());
+  if (dos::OpenText(file, StartFolderFile("HP48.INI")) != dos::Ok)
+    ShowError(ErrorCode::NoSettingsFile, MissingFileWhy());
   for (int k = 1; k <= kSettingLines; ++k) {
     std::string line;
     int error = 0;
@@ -115,8 +105,8 @@ void ReadSettingsFile() {
 std::string Framed(const char* utf8) { return base::Cp("◄") + base::Cp(utf8) + base::Cp("►"); }
 
 void DrawLogo() {
-  static const char* const kLogo[5] = {"█ █ ███  █   ███", "█ █ █ █ █    █ █", "███ ███ █ █  ███",
-                                       "█ █ █   ████ █ █", "█ █ █     █  ███"};
+  static const char* const kLogo[5] = {"█ █ ███  █   ███", "█ █ █ █ █    █ █", "███ ███ █ █  ███", "█ █ █   ████ █ █",
+                                       "█ █ █     █  ███"};
   for (int i = 0; i < 5; ++i) WriteAt(63, static_cast<uint8_t>(2 + i), base::Cp(kLogo[i]), 0x9F);
 }
 
@@ -162,8 +152,9 @@ void LoadSettings() {
 
   ReadSettingsFile();
   if (dos::ChangeFolder(AppSettings.CurrentFolder) != dos::Ok)
-    ShowError(ErrorCode::BadStartFolder, "  le dossier de SET PATH n'existe pas ou ne peut être lu : " +
-                     base::ToUtf8(AppSettings.CurrentFolder) + "\n  fichier : " + SettingsFileShown() + "\n");
+    ShowError(ErrorCode::BadStartFolder,
+              "  le dossier de SET PATH n'existe pas ou ne peut être lu : " + base::ToUtf8(AppSettings.CurrentFolder) +
+                  "\n  fichier : " + SettingsFileShown() + "\n");
   AppSettings.ConfiguredFolder = AppSettings.CurrentFolder;
   DrawMainScreen();
 }

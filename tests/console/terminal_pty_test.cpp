@@ -160,7 +160,7 @@ TEST(TerminalPty, KeysArriveDecodedAndTheModesComeBack) {
   PtyRun run;
   ASSERT_TRUE(run.Start());
   ASSERT_TRUE(run.Pump([&] { return Contains(run.Output, "Bonjour"); })) << run.Output;
-  EXPECT_TRUE(Contains(run.Output, "\x1b[?1049h"));        // the alternate screen
+  EXPECT_TRUE(Contains(run.Output, "\x1b[?1049h"));            // the alternate screen
   EXPECT_TRUE(Contains(run.Output, "\xc3\xa9 \xe2\x98\xba"));  // é and the CP437 glyph of 01h
 
   // xterm SS3 Up, a Linux console F1, Ctrl+C as a byte (no signal), é.
@@ -253,8 +253,8 @@ TEST(TerminalPty, TheWayOutGivesBackTheCursorAndAClearScreen) {
   };
   const std::string kBlock = "\x1b[1 q", kUser = "\x1b[0 q", kLinuxBlock = "\x1b[?8c", kLinuxNormal = "\x1b[?0c";
   const Case kCases[] = {
-      {"xterm-256color", false, kBlock, kUser, false}, {"xterm-256color", true, kBlock, kUser, false},
-      {"tmux-256color", false, kBlock, kUser, false},  {"linux", false, kLinuxBlock, kLinuxNormal, true},
+      {"xterm-256color", false, kBlock, kUser, false},  {"xterm-256color", true, kBlock, kUser, false},
+      {"tmux-256color", false, kBlock, kUser, false},   {"linux", false, kLinuxBlock, kLinuxNormal, true},
       {"linux", true, kLinuxBlock, kLinuxNormal, true}, {"vt100", false, "", "", true},
   };
   const std::string kClear = "\x1b[H\x1b[J";

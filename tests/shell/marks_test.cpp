@@ -114,8 +114,7 @@ TEST_F(MainScreenTest, DotDotInAFolderThatWentAwayGoesUpToOneThatExists) {
     RunLoop("Down Enter");
     EXPECT_EQ(AppSettings.CurrentFolder, c.Lands);
     EXPECT_EQ(dos::CurrentFolder(), std::string(c.Lands) + (std::string(c.Lands).size() == 2 ? "\\" : ""));
-    for (const ScreenText& wait : con().Waits)
-      EXPECT_EQ(wait.At(29, 12, 22).find("inexistant"), std::string::npos);
+    for (const ScreenText& wait : con().Waits) EXPECT_EQ(wait.At(29, 12, 22).find("inexistant"), std::string::npos);
     EXPECT_EQ(CurrentEntry, 1);
     EXPECT_EQ(PanelRow(2).substr(0, 8 + std::string(c.Lands).size()), std::string(" Chemin ") + c.Lands);
   }

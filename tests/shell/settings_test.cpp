@@ -61,8 +61,7 @@ TEST_F(SettingsTest, EachWrongOrMissingLineShowsItsCode) {
        " dans HP48.INI ligne 2"},
       {"empty file", "", " dans HP48.INI ligne 2"},
       {"five lines", kGood.substr(0, kGood.find("SET LINE")), " dans HP48.INI ligne 7"},
-      {"three lines without the last line end", kGood.substr(0, kGood.find("\r\nSET MODE")),
-       " dans HP48.INI ligne 5"},
+      {"three lines without the last line end", kGood.substr(0, kGood.find("\r\nSET MODE")), " dans HP48.INI ligne 5"},
       {"folder that does not exist", WithLine(1, "SET PATH D:\\NOPE"), " Répertoire incorrecte"},
       {"drive that does not exist", WithLine(1, "SET PATH Q:\\"), " Répertoire incorrecte"},
       {"NUL in a keyword", WithLine(3, Bytes("SET\0BAUD 9600")), " dans HP48.INI ligne 4"},
@@ -109,12 +108,15 @@ TEST_F(SettingsTest, AFatalCodeLeavesItsReasonForStandardError) {
     std::string Bytes;
     std::vector<std::string> Says;
   } cases[] = {
-      {"no file", "", "",
-       {"vorlane : erreur 1 : HP48.INI inexistant !\n", "cherché ici : " + ini, "vorlane --help"}},
-      {"wrong third line", "START", WithLine(3, "SET BAUDS 9600"),
+      {"no file", "", "", {"vorlane : erreur 1 : HP48.INI inexistant !\n", "cherché ici : " + ini, "vorlane --help"}},
+      {"wrong third line",
+       "START",
+       WithLine(3, "SET BAUDS 9600"),
        {"vorlane : erreur 4 : dans HP48.INI ligne 4\n", "fichier : " + ini,
         "la ligne 3 doit commencer par « SET BAUD »", "vorlane --help"}},
-      {"folder that does not exist", "START", WithLine(1, "SET PATH D:\\NOPE"),
+      {"folder that does not exist",
+       "START",
+       WithLine(1, "SET PATH D:\\NOPE"),
        {"vorlane : erreur 8 : Répertoire incorrecte\n", "SET PATH n'existe pas ou ne peut être lu : D:\\NOPE",
         "fichier : " + ini}},
   };
@@ -168,10 +170,9 @@ TEST_F(SettingsTest, ValuesAreReadLeniently) {
       {"lines 51", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", "51"), "COM1~", "9600~", "X~mod", 1, 25},
       {"lines 99", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", "99"), "COM1~", "9600~", "X~mod", 1, 25},
       {"lines xx", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", "xx"), "COM1~", "9600~", "X~mod", 1, 25},
-      {"lines 3/ (29 by the digit sums)", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", "3/"), "COM1~",
-       "9600~", "X~mod", 1, 25},
-      {"empty line count", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", ""), "COM1~", "9600~", "X~mod", 1,
-       25},
+      {"lines 3/ (29 by the digit sums)", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", "3/"), "COM1~", "9600~",
+       "X~mod", 1, 25},
+      {"empty line count", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", ""), "COM1~", "9600~", "X~mod", 1, 25},
   };
   for (const ReadingCase& c : cases) {
     SetUp();
