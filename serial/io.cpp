@@ -209,12 +209,20 @@ LineWait ReceiveByteWithin(uint8_t port, int timeoutMs, uint8_t& value) {
   PortRecord& p = Ports[port];
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
+    bool got;
     {
       std::lock_guard lock(p.Lock);
       if (!p.IsOpen) return LineWait::Timeout;
-      if (ring::TakeRx(p, value)) return LineWait::Byte;
+      got = ring::TakeRx(p, value);
     }
-    if (KeyWaiting(false)) return LineWait::Key;
+    // A key is looked for between bytes too, as cheaply as ReceiveByte
+    // does, so that a line that never stops talking cannot hide it; the
+    // byte then waits for the next read.
+    if (KeyWaiting(got)) {
+      if (got) UngetByte(port, value);
+      return LineWait::Key;
+    }
+    if (got) return LineWait::Byte;
     if (Clock::now() >= deadline) return LineWait::Timeout;
     ShowScreenWhileWaiting();
     WaitForLine(p);

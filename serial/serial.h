@@ -87,8 +87,10 @@ void SendString(uint8_t port, std::string_view text);
 // meanwhile empties the keyboard buffer and ends the wait with 0.
 uint8_t ReceiveByte(uint8_t port);
 // Takes the next received byte, waiting at most timeoutMs: Byte, or Timeout
-// (the port is not open counts as one), or Key when a key is pressed
-// meanwhile; the key is left in the keyboard buffer for the caller to read.
+// (the port is not open counts as one), or Key when a key is pressed before
+// or meanwhile, even while bytes keep coming; the key is left in the
+// keyboard buffer for the caller to read, and a byte taken with it waits
+// for the next read.
 enum class LineWait { Byte, Timeout, Key };
 LineWait ReceiveByteWithin(uint8_t port, int timeoutMs, uint8_t& value);
 // Puts a byte back in front of the receive ring.

@@ -182,7 +182,7 @@ TEST_F(PortFixture, AByteWaitingWinsOverAKeyButTheKeyIsEmptiedAllTheSame) {
 }
 
 // The wait with a time limit: a byte, the limit, or a key that stays in
-// the keyboard for its reader; a byte that waits comes before a key.
+// the keyboard for its reader, even before a byte that waits.
 TEST_F(PortFixture, TimedWaitEndsWithAByteTheLimitOrAKeyThatStays) {
   OpenPort(1, 9600, 'N', 2048, 2048);
   uint8_t b = 0;
@@ -195,12 +195,14 @@ TEST_F(PortFixture, TimedWaitEndsWithAByteTheLimitOrAKeyThatStays) {
   console::PushKey(0x011B);
   EXPECT_EQ(ReceiveByteWithin(1, 2000, b), LineWait::Key);
   EXPECT_EQ(console::ReadKey(), 0x1B);
+  // A key waiting comes first, and the byte stays for the next read.
   peer.Send("R");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   console::PushKey(0x011B);
+  EXPECT_EQ(ReceiveByteWithin(1, 2000, b), LineWait::Key);
+  EXPECT_EQ(console::ReadKey(), 0x1B);
   EXPECT_EQ(ReceiveByteWithin(1, 2000, b), LineWait::Byte);
   EXPECT_EQ(b, 'R');
-  EXPECT_TRUE(console::KeyPressed());
   ClosePort(1);
   EXPECT_EQ(ReceiveByteWithin(1, 2000, b), LineWait::Timeout);
 }
