@@ -30,6 +30,10 @@ void BackToFuzzFolder() {
 }
 
 void WriteFuzzFile(const std::string& name, const uint8_t* data, size_t size) {
-  std::ofstream out(FuzzFolder() + "/" + name, std::ios::binary | std::ios::trunc);
+  // A new file each time: on ext4 closing a file truncated to nothing and
+  // written again waits for its blocks to reach the disk.
+  std::string path = FuzzFolder() + "/" + name;
+  unlink(path.c_str());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }

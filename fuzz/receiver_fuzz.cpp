@@ -1,20 +1,32 @@
 // The batch receiver fed by an arbitrary byte stream: whatever the sender
 // says, the receiver ends (a key press or the end of the line ends every
 // wait), never crashes, and writes only inside the current folder.
+//
+// The sender is played as a real one behaves: it starts when the receiver
+// asks (the key that answers "Appuyer sur une touche ...", just before the
+// start character goes out), and a YMODEM sender sends its header packet,
+// then waits for the receiver to ask again before the data. When the
+// receiver has taken the last byte the line goes quiet for good, which the
+// harness plays by closing the port: every later wait then ends at once
+// with 0, as a wait ended by a key does, instead of lasting the key-poll
+// interval of real time each. With the last bytes the user may press Escape
+// (bit 2 of the first input byte), which the receiver meets between two
+// packets.
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "fuzz_folder.h"
-#include "console/console.h"
 #include "base/exit.h"
+#include "console/console.h"
 #include "console/headless.h"
+#include "fuzz_folder.h"
 #include "screen/settings.h"
 #include "serial/serial.h"
 #include "transfer/packet.h"
@@ -23,67 +35,82 @@
 namespace {
 
 constexpr uint8_t kPort = 1;
+constexpr uint16_t kRingSize = 8192;  // an input of -max_len=4096 fits whole
 
 void OpenFakePort() {
   PortRecord& p = Ports[kPort];
   std::lock_guard lock(p.Lock);
-  p.TxBuffer.assign(2048, 0);
-  p.RxBuffer.assign(2048, 0);
+  p.TxSize = p.RxSize = kRingSize;
+  p.TxBuffer.assign(kRingSize, 0);
+  p.RxBuffer.assign(kRingSize, 0);
   ring::ResetRings(p);
   p.IsOpen = true;  // no device, no service thread: the test plays the line
 }
 
-// Plays the sender once the receiver has sent its start character: the
-// bytes go into the receive ring as room allows. When the receiver has
-// taken the last of them the line goes quiet for good, which the harness
-// plays by closing the port: every later wait then ends at once with 0, as
-// a wait ended by a key does, instead of lasting the key-poll interval of
-// real time each. With the last bytes the user may press Escape (bit 2 of
-// the first input byte), which the receiver meets between two packets.
-void PlaySender(const uint8_t* data, size_t size, bool escape, const std::atomic<bool>& done) {
-  PortRecord& p = Ports[kPort];
-  for (;;) {
-    if (done) return;
-    {
-      std::lock_guard lock(p.Lock);
-      if (p.TxCount > 0) break;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(20));
-  }
-  size_t fed = 0;
-  while (!done) {
-    bool quiet;
-    {
-      std::lock_guard lock(p.Lock);
-      while (fed < size && ring::PutRx(p, data[fed])) ++fed;
-      uint8_t sent;
-      while (ring::TakeTx(p, sent)) {
-      }
-      quiet = fed == size && p.RxCount == 0;
-      if (quiet) {
-        if (escape) console::PushKey(0x011B);
-        p.IsOpen = false;
-      }
-    }
-    p.RxReady.notify_all();
-    if (quiet) return;
-    std::this_thread::sleep_for(std::chrono::microseconds(20));
-  }
-}
+// The input as the sender's turns: what it sends each time the receiver
+// asks. A YMODEM sender's first turn is its header packet (by its first
+// byte: 128 or 1024 bytes of data and a CRC); the rest follows the second
+// request. An XMODEM sender sends everything at the first. Everything here
+// is read and changed with the port's Lock held.
+struct Sender {
+  const uint8_t* Data = nullptr;
+  size_t Size = 0, Fed = 0, FirstTurn = 0, TurnEnd = 0;
+  int Turns = 0;
+  size_t Replies = 0;  // bytes the receiver sent
+  uint8_t LastReply = 0;
 
-// One player thread for the whole fuzzing run, given each input in turn:
-// starting a thread per input would cost more than most inputs do.
-class Player {
+  void Reset(const uint8_t* data, size_t size, bool ymodem) {
+    Data = data, Size = size, Fed = 0, TurnEnd = 0, Turns = 0, Replies = 0, LastReply = 0;
+    FirstTurn = size;
+    if (ymodem && size > 0) FirstTurn = std::min(size, data[0] == kStx ? size_t{3 + 1024 + 2} : size_t{3 + 128 + 2});
+  }
+  // The receiver asks: this turn's bytes go into the ring.
+  void Turn(PortRecord& p) {
+    TurnEnd = ++Turns == 1 ? FirstTurn : Size;
+    Feed(p);
+  }
+  void Feed(PortRecord& p) {
+    while (Fed < TurnEnd && ring::PutRx(p, Data[Fed])) ++Fed;
+  }
+  void TakeReplies(PortRecord& p) {
+    for (uint8_t b; ring::TakeTx(p, b); ++Replies) LastReply = b;
+  }
+  // Nothing more will come from this side: the turns are over, or the
+  // receiver answered the header with something else than the ACK after
+  // which it asks for the rest (its start character was the first reply).
+  bool Quiet(const PortRecord& p) const {
+    if (Turns == 0 || Fed < TurnEnd || p.RxCount > 0) return false;
+    return TurnEnd == Size || (Replies >= 2 && LastReply != kAck);
+  }
+};
+Sender g_sender;
+
+// The key that starts the transfer is the sender's cue.
+struct SenderConsole : console::headless::HeadlessConsole {
+  void PollInput(int timeout_ms, bool blocking) override {
+    if (blocking && g_sender.Turns < 2) {
+      std::lock_guard lock(Ports[kPort].Lock);
+      g_sender.Turn(Ports[kPort]);
+    }
+    HeadlessConsole::PollInput(timeout_ms, blocking);
+  }
+};
+
+// Watches the line: what the receiver sends is taken off, and once the
+// sender has said everything and the receiver has taken it, the line goes
+// quiet (see the top). One thread for the whole fuzzing run: starting one
+// per input would cost more than most inputs do.
+class LineWatch {
  public:
-  void Start(const uint8_t* data, size_t size, bool escape) {
-    std::unique_lock lock(m_);
+  void Start(bool escape) {
+    std::lock_guard lock(m_);
     if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
-    data_ = data, size_ = size, escape_ = escape;
+    escape_ = escape;
     done_ = false;
     busy_ = true;
     cv_.notify_all();
   }
-  // The receiver has returned: the player stops where it is.
+  // The receiver has returned: the watch stops where it is.
   void Finish() {
     done_ = true;
     std::unique_lock lock(m_);
@@ -97,17 +124,36 @@ class Player {
         std::unique_lock lock(m_);
         cv_.wait(lock, [this] { return busy_; });
       }
-      PlaySender(data_, size_, escape_, done_);
+      Watch();
       std::lock_guard lock(m_);
       busy_ = false;
       cv_.notify_all();
     }
   }
+  void Watch() {
+    PortRecord& p = Ports[kPort];
+    while (!done_) {
+      bool quiet;
+      {
+        std::lock_guard lock(p.Lock);
+        g_sender.Feed(p);
+        g_sender.TakeReplies(p);
+        quiet = g_sender.Quiet(p);
+        if (quiet) {
+          if (escape_) console::PushKey(0x011B);
+          p.IsOpen = false;
+        }
+      }
+      if (quiet) {
+        p.RxReady.notify_all();
+        return;
+      }
+      std::this_thread::yield();
+    }
+  }
   std::mutex m_;
   std::condition_variable cv_;
   std::thread thread_;
-  const uint8_t* data_ = nullptr;
-  size_t size_ = 0;
   bool escape_ = false;
   bool busy_ = false;
   std::atomic<bool> done_{false};
@@ -125,22 +171,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   BackToFuzzFolder();
   EmptyFolder();
-  auto& hc = console::headless::Install(25);
-  hc.Keys("Enter");
+  console::headless::Install(25);
+  static std::unique_ptr<SenderConsole> hc;
+  console::SetBackend(nullptr);
+  hc = std::make_unique<SenderConsole>();
+  console::SetBackend(hc.get());
+  hc->Keys("Enter Enter");  // the start of the transfer and of its file
   ResetAppSettings();
   OpenFakePort();
   bool ymodem = data[0] & 1;
   uint8_t startChar = (data[0] & 2) ? kModeCrc : kNak;
   std::string name = ymodem ? "" : "RECU.BIN";
   uint8_t buffer[1025];
-  static Player* player = new Player;  // lives as long as the process
-  player->Start(data + 1, size - 1, (data[0] & 4) != 0);
+  {
+    std::lock_guard lock(Ports[kPort].Lock);
+    g_sender.Reset(data + 1, size - 1, ymodem);
+  }
+  static LineWatch* watch = new LineWatch;  // lives as long as the process
+  watch->Start((data[0] & 4) != 0);
   try {
     ReceiveFiles(kPort, name, buffer, startChar, ymodem);
   } catch (const console::headless::ScriptExhausted&) {
   } catch (const base::ProgramExit&) {
   }
-  player->Finish();
+  watch->Finish();
   {
     std::lock_guard lock(Ports[kPort].Lock);
     Ports[kPort].IsOpen = false;
