@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -82,7 +83,15 @@ class SettingsDiskFullTest : public ::testing::TestWithParam<FullDisk> {
   }
 
   std::string Ini() const { return ReadHostFile(start_ + "/HP48.INI"); }
-  bool Leftover() const { return access((start_ + "/HP48.$$$").c_str(), F_OK) == 0; }
+  // Anything in the start folder but HP48.INI and the tmpfs's filler: a
+  // work file left behind.
+  bool Leftover() const {
+    for (const auto& e : std::filesystem::directory_iterator(start_)) {
+      const std::string name = e.path().filename().string();
+      if (name != "HP48.INI" && name != "filler") return true;
+    }
+    return false;
+  }
 
  private:
   TempDir plain_;
