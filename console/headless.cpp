@@ -151,7 +151,7 @@ void HeadlessConsole::Sleep(int ms) {
 }
 
 TimeOfDay HeadlessConsole::Now() {
-  int64_t t = clockMs_ % (24LL * 3600 * 1000);
+  int64_t t = clockMs_.load() % (24LL * 3600 * 1000);
   TimeOfDay tod;
   tod.Hour = static_cast<int>(t / 3600000);
   tod.Minute = static_cast<int>(t / 60000 % 60);

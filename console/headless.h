@@ -3,6 +3,7 @@
 // waits for a key after the script ran out ends the test with an exception
 // that shows the screen, instead of hanging.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -54,6 +55,7 @@ class HeadlessConsole : public Backend {
   // When true, Sleep really sleeps (tests against a real peer); the virtual
   // clock advances either way.
   bool RealTime = false;
+  // Thread-safe: a scripted peer may move the clock during a transfer.
   void SetClock(int hour, int minute, int second, int hundredths = 0);
   int PresentCount = 0;
 
@@ -68,7 +70,7 @@ class HeadlessConsole : public Backend {
   std::deque<uint16_t> script_;
   std::deque<uint16_t> onPoll_;
   mutable std::mutex mutex_;
-  int64_t clockMs_ = 10LL * 3600 * 1000;  // 10:00:00.00
+  std::atomic<int64_t> clockMs_{10LL * 3600 * 1000};  // 10:00:00.00; a peer's thread may set it
 };
 
 // Resets the console, installs a fresh headless backend and sets the text

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "console/console.h"
@@ -41,6 +42,21 @@ bool KeyWaiting(bool gotByte, int bytes = 1) {
   if (now - g_lastKeyPoll < kKeyPollInterval) return false;
   g_lastKeyPoll = now;
   return console::KeyPressed();
+}
+
+// The first key a wait emptied from the keyboard since TakeWaitKey last
+// looked (0: none).
+std::atomic<uint16_t> g_waitKey{0};
+
+// A key ended a wait: it is emptied from the keyboard, and kept for
+// TakeWaitKey so that the transfer can tell Escape from other keys.
+void TakeKeyThatEndsTheWait() {
+  uint16_t word = 0;
+  if (console::PeekKeyWord(word) || (console::KeyPressed() && console::PeekKeyWord(word))) {
+    uint16_t none = 0;
+    g_waitKey.compare_exchange_strong(none, word);
+  }
+  console::FlushKeyboard();
 }
 
 // While the program waits for the line, what it drew must reach the screen.
@@ -129,7 +145,7 @@ bool SendBlock(uint8_t port, const uint8_t* data, size_t count) {
       p.TxRoom.wait_for(lock, kKeyPollInterval, [&] { return !p.IsOpen || p.TxCount < p.TxSize; });
     }
     if (KeyWaiting(false)) {
-      console::FlushKeyboard();
+      TakeKeyThatEndsTheWait();
       return false;
     }
     ShowScreenWhileWaiting();
@@ -195,7 +211,7 @@ uint8_t ReceiveByte(uint8_t port) {
       got = ring::TakeRx(p, value);
     }
     if (KeyWaiting(got)) {
-      console::FlushKeyboard();
+      TakeKeyThatEndsTheWait();
       return got ? value : 0;
     }
     if (got) return value;
@@ -250,7 +266,7 @@ void ReceiveBlock(uint8_t port, uint8_t* data, size_t count) {
     // Bytes taken together are one look at the keyboard: a key changes
     // nothing for bytes that were waiting, and is emptied all the same.
     if (KeyWaiting(n > 0, static_cast<int>(std::min<size_t>(n, kBytesPerClockLook)))) {
-      console::FlushKeyboard();
+      TakeKeyThatEndsTheWait();
       if (n == 0) data[done++] = 0;
       continue;
     }
@@ -259,6 +275,8 @@ void ReceiveBlock(uint8_t port, uint8_t* data, size_t count) {
     WaitForLine(*pp);
   }
 }
+
+uint16_t TakeWaitKey() { return g_waitKey.exchange(0); }
 
 void UngetByte(uint8_t port, uint8_t value) {
   if (!ValidPort(port)) return;

@@ -93,6 +93,10 @@ uint8_t ReceiveByte(uint8_t port);
 // for the next read.
 enum class LineWait { Byte, Timeout, Key };
 LineWait ReceiveByteWithin(uint8_t port, int timeoutMs, uint8_t& value);
+// The first key that ended (or was emptied by) a wait of ReceiveByte,
+// ReceiveBlock or SendBlock since the last call, as a BIOS key word (scan
+// code << 8 | character); 0 when none. The call forgets it.
+uint16_t TakeWaitKey();
 // Puts a byte back in front of the receive ring.
 void UngetByte(uint8_t port, uint8_t value);
 // Fills data with count bytes exactly as count calls of ReceiveByte would

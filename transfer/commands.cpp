@@ -29,13 +29,23 @@ int EnterMarkedFolder(const std::string& folder) {
   return dos::ChangeFolder(folder);
 }
 
+// The transfer's messages stay in the work area until the user has read
+// them: the key that ends the wait is taken, so it does not act as a
+// command too.
+void KeepMessagesUntilAKey() {
+  console::WriteLn();
+  console::Write(base::Cp(" Une touche pour continuer ..."));
+  FlushKeyboard();
+  if (console::ReadKey() == 0) console::ReadKey();  // both halves of an extended key
+}
+
 void ReceiveBatch() {
   TransferStateRecord& t = TransferState;
   do {
     ShowLine("PRET pour un fichier");
     t.TransferName.clear();
     t.LastTransferOk = ReceiveFiles(t.SerialPort(), t.TransferName, t.TransferBuffer, t.StartChar, true);
-  } while (!console::KeyPressed() && !t.TransferName.empty());
+  } while (!StoppedByEscape() && !console::KeyPressed() && !t.TransferName.empty());
 }
 
 void ReceiveOneXmodemFile() {
@@ -57,6 +67,8 @@ bool ReceiveCommand() {
   else
     ReceiveOneXmodemFile();
   EndTransfer();
+  // An empty XMODEM name line received nothing: there is nothing to read.
+  if (TransferState.UseYmodem || !TransferState.TransferName.empty()) KeepMessagesUntilAKey();
   return true;
 }
 
@@ -67,7 +79,9 @@ bool SendMarkedFiles() {
   if (std::find(send, send + MarkedCount, true) == send + MarkedCount) return true;  // all left out
   if (!BeginTransfer()) return false;
   TransferStateRecord& t = TransferState;
-  for (int n = 0; n < MarkedCount && n < kMaxMarkedFiles; ++n) {
+  bool waited = false;     // the last file's outcome was read already
+  bool inBatch = false;    // a YMODEM file went through: the receiver's next start character may be here
+  for (int n = 0; n < MarkedCount && n < kMaxMarkedFiles && !StoppedByEscape(); ++n) {
     if (!send[n]) continue;  // damaged, and the user left it out
     const MarkedFile& m = MarkedFiles[n];
     console::SetAttr(0x6E);
@@ -77,8 +91,11 @@ bool SendMarkedFiles() {
     console::ClrEol();
     if (EnterMarkedFolder(m.Folder) != dos::Ok) ShowError(ErrorCode::NoSuchFolder);
     t.TransferName = m.FileName;
-    t.LastTransferOk = SendFile(t.SerialPort(), t.TransferName, t.TransferBuffer, t.Use1KBlocks, t.UseYmodem);
-    if (t.LastTransferOk && !t.UseYmodem) {
+    t.LastTransferOk =
+        SendFile(t.SerialPort(), t.TransferName, t.TransferBuffer, t.Use1KBlocks, t.UseYmodem, !inBatch);
+    inBatch = t.UseYmodem && t.LastTransferOk;
+    waited = t.LastTransferOk && !t.UseYmodem;
+    if (waited) {
       console::WriteLn();
       console::Write(base::Cp(" Une touche pour continuer ..."));
       WaitKey();
@@ -86,8 +103,9 @@ bool SendMarkedFiles() {
   }
   if (t.UseYmodem && t.LastTransferOk) {
     t.TransferName.clear();
-    t.LastTransferOk = SendFile(t.SerialPort(), t.TransferName, t.TransferBuffer, t.Use1KBlocks, true);
+    t.LastTransferOk = SendFile(t.SerialPort(), t.TransferName, t.TransferBuffer, t.Use1KBlocks, true, false);
   }
   EndTransfer();
+  if (!waited) KeepMessagesUntilAKey();
   return true;
 }

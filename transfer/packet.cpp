@@ -10,6 +10,34 @@
 
 void ShowLine(std::string_view utf8) { console::WriteLn(base::Cp(utf8)); }
 
+void SendCancel(uint8_t port) { SendString(port, std::string(5, static_cast<char>(kCan))); }
+
+namespace {
+
+bool g_stoppedByEscape = false;
+
+void StopByEscape(uint8_t port) {
+  SendCancel(port);
+  ShowLine("*** ARRET ***");
+  g_stoppedByEscape = true;
+}
+
+// Stops the transfer when the key that ended the last wait was Escape.
+bool EscapeEndedTheWait(uint8_t port) {
+  if ((TakeWaitKey() & 0xFF) != 0x1B) return false;
+  StopByEscape(port);
+  return true;
+}
+
+}  // namespace
+
+void WatchForEscape() {
+  TakeWaitKey();
+  g_stoppedByEscape = false;
+}
+
+bool StoppedByEscape() { return g_stoppedByEscape; }
+
 bool SendPacket(uint8_t port, int block, uint16_t length, const uint8_t* data, uint8_t mode) {
   uint8_t frame[3 + 1024 + 2];
   auto b = static_cast<uint8_t>(block & 0xFF);
@@ -28,11 +56,12 @@ bool SendPacket(uint8_t port, int block, uint16_t length, const uint8_t* data, u
   for (int attempt = 1;; ++attempt) {
     // Queueing waits for room in the ring, so that a stream loses nothing.
     if (!SendBlock(port, frame, n)) {
-      ShowLine(" Pas synchronisé !");
+      if (!EscapeEndedTheWait(port)) ShowLine(" Pas synchronisé !");
       return false;
     }
     if (mode == kModeStream) return true;
     uint8_t r = ReceiveByte(port);
+    if (EscapeEndedTheWait(port)) return false;
     if (r == kCan) {
       ShowLine("STOP du receveur");
       return false;
@@ -56,6 +85,7 @@ bool ReceivePacket(uint8_t port, int expected, uint16_t& length, uint8_t* data, 
                    bool& endOfFile) {
   for (int attempt = 1;;) {
     uint8_t h = ReceiveByte(port);
+    if (EscapeEndedTheWait(port)) return false;
     if (h == kSoh) {
       length = 128;
     } else if (h == kStx) {
@@ -80,6 +110,7 @@ bool ReceivePacket(uint8_t port, int expected, uint16_t& length, uint8_t* data, 
       check = static_cast<uint16_t>(check << 8 | ReceiveByte(port));
       computed = CrcOf(data, length);
     }
+    if (EscapeEndedTheWait(port)) return false;
     if (mode == kModeStream) return true;
     if (check == computed) {
       if (block == (expected & 0xFF)) {
@@ -106,6 +137,7 @@ bool ReceivePacket(uint8_t port, int expected, uint16_t& length, uint8_t* data, 
 bool WaitReceiverStart(uint8_t port, uint8_t& mode, bool flush) {
   if (flush) FlushReceive(port);
   uint8_t r = ReceiveByte(port);
+  if (EscapeEndedTheWait(port)) return false;
   if (r == kNak || r == kModeCrc || r == kModeStream) mode = r;
   return true;
 }
@@ -114,7 +146,12 @@ bool ReceiverStart(uint8_t port, uint8_t& startChar) {
   FlushReceive(port);
   ShowLine("Lancer en DERNIER !");
   ShowLine("Appuyer sur une touche ...");
-  while (console::ReadKey() == 0) {
+  uint8_t key = 0;
+  while ((key = console::ReadKey()) == 0) {
+  }
+  if (key == 0x1B) {
+    StopByEscape(port);
+    return false;
   }
   SendByte(port, startChar);
   console::Write(base::Cp(" -> Transfert en "));
@@ -127,13 +164,15 @@ bool ReceiverStart(uint8_t port, uint8_t& startChar) {
   else
     console::WriteLn();
   UngetByte(port, ReceiveByte(port));
-  return true;
+  return !EscapeEndedTheWait(port);
 }
 
 bool SendEot(uint8_t port) {
   for (int n = 0; n < 11; ++n) {
     SendByte(port, kEot);
-    if (ReceiveByte(port) == kAck) return true;
+    uint8_t r = ReceiveByte(port);
+    if (EscapeEndedTheWait(port)) return false;
+    if (r == kAck) return true;
   }
   return false;
 }

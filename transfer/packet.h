@@ -20,12 +20,24 @@ bool ReceivePacket(uint8_t port, int expected, uint16_t& length, uint8_t* data, 
 // The sender's wait for the receiver's start character. flush empties the
 // receive ring first; the wait after a header packet keeps what came with
 // the receiver's acknowledgement.
+// False only when Escape stopped the transfer.
 bool WaitReceiverStart(uint8_t port, uint8_t& mode, bool flush = true);
 // The receiver's start: asks the user to start the other side first, waits
 // for a key, sends the start character once and puts the sender's first
-// byte back for the next ReceivePacket.
+// byte back for the next ReceivePacket. False only when Escape stopped the
+// transfer.
 bool ReceiverStart(uint8_t port, uint8_t& startChar);
 bool SendEot(uint8_t port);
+
+// Escape stops a transfer wherever it is read: by a wait on the line (which
+// empties the keyboard), at a key prompt, or between two packets. The peer
+// is then sent the cancel sequence and "*** ARRET ***" is shown; every
+// operation above returns false. WatchForEscape starts a transfer's watch;
+// StoppedByEscape tells whether Escape ended it.
+void WatchForEscape();
+bool StoppedByEscape();
+// Five CAN bytes in one piece: the other side gives up.
+void SendCancel(uint8_t port);
 
 // Seconds since midnight of the clock (0 to 86399).
 int32_t SecondsOfDay();

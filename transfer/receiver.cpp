@@ -21,7 +21,7 @@ bool ParseHeaderSize(const std::string& text, int32_t& size) {
     v = v * 10 + (text[i] - '0');
     if (v > 0x7FFFFFFF) return false;
   }
-  if (digits == 0 || (i < text.size() && text[i] != ' ')) return false;
+  if (digits == 0) return false;  // whatever follows the digits is left for other fields
   size = static_cast<int32_t>(v);
   return true;
 }
@@ -93,7 +93,6 @@ std::string PrintableName(const std::string& name) {
   return out;
 }
 
-void SendCancel(uint8_t port) { SendString(port, std::string(5, '\x18')); }
 
 namespace {
 
@@ -172,7 +171,7 @@ Outcome ReceivePackets(uint8_t port, std::string& name, uint8_t* buffer, uint8_t
         ShowCannotOpen(name);
         return Outcome::Failed;
       }
-      ReceiverStart(port, startChar);
+      if (!ReceiverStart(port, startChar)) return Outcome::Failed;
     } else {
       uint32_t done = 0;
       if (dos::Write(file, buffer, length, done) != dos::Ok) {
@@ -191,9 +190,10 @@ Outcome ReceivePackets(uint8_t port, std::string& name, uint8_t* buffer, uint8_t
 }  // namespace
 
 bool ReceiveFiles(uint8_t port, std::string& name, uint8_t* buffer, uint8_t startChar, bool ymodem) {
+  WatchForEscape();
   ShowLine("XYMODEM : Attente de l'envoyeur");
   FlushReceive(port);
-  ReceiverStart(port, startChar);
+  if (!ReceiverStart(port, startChar)) return false;
   dos::File file;
   if (!ymodem && dos::Create(file, name) != dos::Ok) {
     ShowCannotOpen(name);
@@ -204,6 +204,10 @@ bool ReceiveFiles(uint8_t port, std::string& name, uint8_t* buffer, uint8_t star
   int32_t size = 0;
   int32_t start = SecondsOfDay();
   Outcome o = ReceivePackets(port, name, buffer, startChar, ymodem, file, header, headerRead, size);
+  // After a failure the rate counts what was received and acknowledged.
+  uint32_t written = 0;
+  if (o == Outcome::Failed && file.IsOpen() && dos::FileSize(file, written) == dos::Ok) size = static_cast<int32_t>(written);
+  if (o == Outcome::Failed && !file.IsOpen()) size = 0;
   if (o == Outcome::Completed || (o == Outcome::Failed && ymodem && headerRead)) ShowTransferRate(start, size);
   dos::Close(file);
   return o != Outcome::Failed;

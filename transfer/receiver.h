@@ -6,7 +6,8 @@
 #include <string>
 
 // What header packet 0 says: the name, and the size when the size text
-// begins with a decimal number (what follows a blank is ignored).
+// begins with a decimal number (leading blanks skipped; whatever follows the
+// digits, blank, tab or anything else, is ignored).
 struct HeaderInfo {
   std::string Name;
   int32_t Size = 0;
@@ -32,5 +33,3 @@ std::string PrintableName(const std::string& name);
 // name: read for XMODEM, set from the header packet for YMODEM (empty at
 // the end of a batch). buffer: 1025 bytes.
 bool ReceiveFiles(uint8_t port, std::string& name, uint8_t* buffer, uint8_t startChar, bool ymodem);
-// Five CAN bytes in one piece: the other side gives up.
-void SendCancel(uint8_t port);

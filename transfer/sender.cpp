@@ -79,9 +79,10 @@ struct ReadAhead {
 
 // The data exchange of one file (or of the batch end), after the wait for
 // the receiver. Shows what went wrong; true when every packet and the EOT
-// were acknowledged.
+// were acknowledged. acknowledged: the file's bytes in the data packets the
+// receiver took.
 bool SendPackets(uint8_t port, dos::File* file, const std::string& name, int32_t size, PacketCounts counts,
-                 uint8_t* buffer, bool ymodem, uint8_t& mode) {
+                 uint8_t* buffer, bool ymodem, uint8_t& mode, int32_t& acknowledged) {
   bool endOfBatch = file == nullptr;
   int64_t last = static_cast<int64_t>(counts.Count1024) + counts.Count128;
   int64_t remaining = size;
@@ -90,6 +91,7 @@ bool SendPackets(uint8_t port, dos::File* file, const std::string& name, int32_t
   for (int64_t i = ymodem ? 0 : 1; i <= last; ++i) {
     ShowCounter(static_cast<int32_t>(i));
     uint16_t length = 128;
+    uint32_t data = 0;
     if (i == 0) {
       if (endOfBatch)
         buffer[0] = 0;
@@ -100,6 +102,7 @@ bool SendPackets(uint8_t port, dos::File* file, const std::string& name, int32_t
       auto want = static_cast<uint32_t>(std::min<int64_t>(length, remaining));
       uint32_t done = ahead.Take(buffer, want);
       remaining -= done;
+      data = done;
       if (done < want) {
         ShowLine("EOF inattendu !");
         return false;
@@ -107,7 +110,8 @@ bool SendPackets(uint8_t port, dos::File* file, const std::string& name, int32_t
       std::memset(buffer + want, kPad, length - want);
     }
     if (!SendPacket(port, static_cast<int>(i), length, buffer, mode)) return false;
-    if (i == 0 && !endOfBatch) WaitReceiverStart(port, mode, false);
+    acknowledged += static_cast<int32_t>(data);
+    if (i == 0 && !endOfBatch && !WaitReceiverStart(port, mode, false)) return false;
   }
   if (endOfBatch) {
     ShowLine("-> Batch transfert complet !");
@@ -115,7 +119,7 @@ bool SendPackets(uint8_t port, dos::File* file, const std::string& name, int32_t
   }
   dos::Close(*file);
   if (!SendEot(port)) {
-    ShowLine("EOT non reçonnu");
+    if (!StoppedByEscape()) ShowLine("EOT non reçonnu");
     return false;
   }
   ShowLine(" -> Transfert complet !");
@@ -124,7 +128,8 @@ bool SendPackets(uint8_t port, dos::File* file, const std::string& name, int32_t
 
 }  // namespace
 
-bool SendFile(uint8_t port, const std::string& name, uint8_t* buffer, bool use1k, bool ymodem) {
+bool SendFile(uint8_t port, const std::string& name, uint8_t* buffer, bool use1k, bool ymodem, bool flush) {
+  WatchForEscape();
   std::string shown = UpToNul(name);
   bool endOfBatch = ymodem && shown.empty();
   dos::File file;
@@ -148,12 +153,14 @@ bool SendFile(uint8_t port, const std::string& name, uint8_t* buffer, bool use1k
              "x128o)");
   }
   uint8_t mode = kNak;
-  WaitReceiverStart(port, mode);
+  bool ok = WaitReceiverStart(port, mode, flush);
   int32_t start = SecondsOfDay();
-  bool ok = SendPackets(port, endOfBatch ? nullptr : &file, shown, size, counts, buffer, ymodem, mode);
+  int32_t acknowledged = 0;
+  if (ok) ok = SendPackets(port, endOfBatch ? nullptr : &file, shown, size, counts, buffer, ymodem, mode, acknowledged);
   if (!endOfBatch) {
     dos::Close(file);
-    ShowTransferRate(start, size);
+    // After a failure the rate counts what the receiver took, not the file.
+    ShowTransferRate(start, ok ? size : acknowledged);
   }
   return ok;
 }

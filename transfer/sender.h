@@ -23,5 +23,9 @@ std::string HeaderName(const std::string& name);
 void BuildHeaderPacket(uint8_t* buffer, const std::string& name, int32_t size);
 
 // name: relative to the current folder (or a DOS path); characters from
-// the first 0 on are not part of it. buffer: 1025 bytes.
-bool SendFile(uint8_t port, const std::string& name, uint8_t* buffer, bool use1k, bool ymodem);
+// the first 0 on are not part of it. buffer: 1025 bytes. flush: what came
+// from the receiver before is dropped before its start character is
+// awaited; within a YMODEM batch, after a file it acknowledged, it is kept
+// (a receiver may send its next start character right behind the ACK of
+// the last EOT).
+bool SendFile(uint8_t port, const std::string& name, uint8_t* buffer, bool use1k, bool ymodem, bool flush = true);

@@ -32,6 +32,7 @@ void MapSettings() {
 }  // namespace
 
 bool BeginTransfer() {
+  WatchForEscape();
   MapSettings();
   uint8_t port = TransferState.SerialPort();
   OpenPort(port, static_cast<int16_t>(TransferState.TransferBaud), 'N', 2048, 2048);
@@ -54,7 +55,7 @@ bool SendOneFile(const std::string& name) {
   t.LastTransferOk = SendFile(t.SerialPort(), t.TransferName, t.TransferBuffer, t.Use1KBlocks, t.UseYmodem);
   if (t.LastTransferOk && t.UseYmodem) {
     t.TransferName.clear();
-    t.LastTransferOk = SendFile(t.SerialPort(), t.TransferName, t.TransferBuffer, t.Use1KBlocks, true);
+    t.LastTransferOk = SendFile(t.SerialPort(), t.TransferName, t.TransferBuffer, t.Use1KBlocks, true, false);
   }
   return t.LastTransferOk;
 }

@@ -30,12 +30,14 @@ credits_shown() { text_is 32 12 " HP Vorlane 1.0"; }
 
 # answer_prompts: presses a key at every "Appuyer sur une touche ..." the
 # receiver shows (once per prompt: a prompt counts again only once the work
-# area has changed since the last key), until the command has ended and the
-# credits are back (the end message shows only for a moment before them).
+# area has changed since the last key), until the command has ended with
+# " Une touche pour continuer ..." under its messages; that key brings the
+# credits back.
 answer_prompts() {
   local end=$((SECONDS + 60)) prompts=0 pressed=""
-  until credits_shown; do
+  until last_line_is " Une touche pour continuer ..."; do
     [ "$SECONDS" -ge "$end" ] && fail "waited 60s for the end of the transfer ($prompts prompts answered)"
+    credits_shown && fail "the credits came back over the transfer's messages"
     if last_line_is "Appuyer sur une touche ..."; then
       local now
       now=$(work_area)
@@ -49,6 +51,7 @@ answer_prompts() {
     sleep 0.1
   done
   E2E_PROMPTS=$prompts
+  press Space
 }
 
 # same_padded FILE SENT: FILE is SENT followed only by 1Ah padding bytes
@@ -198,7 +201,11 @@ scenario_transfer() {
   wait_for "Paquets : (1x1Ko) + (1x128o)"
   e2e_peer "$WORK/rb" "$WORK/rb.log" 90 rb -y -u
   e2e_peer_wait "$WORK/rb.log"
-  # The batch end shows only for a moment: then the credits come back.
+  # The batch end stays until a key; then the credits come back.
+  wait_for "-> Batch transfert complet !"
+  wait_for " Une touche pour continuer ..."
+  credits_shown && fail "the credits came back over the batch end"
+  press Space
   wait_at 32 12 " HP Vorlane 1.0"
   # Three files, one beep at the end.
   expect_bells "$rung" 1

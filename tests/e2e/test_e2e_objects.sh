@@ -85,6 +85,8 @@ scenario_send() {
   has_text " Fichier BAD.LIB" && fail "the damaged library was sent"
   e2e_peer "$WORK/rb" "$WORK/rb.log" 90 rb -y -u
   e2e_peer_wait "$WORK/rb.log"
+  wait_for " Une touche pour continuer ..."
+  press Space
   wait_at 32 12 " HP Vorlane 1.0"
   [ "$(ls "$WORK/rb")" = "GOOD.OBJ" ] || fail "the peer received: $(ls "$WORK/rb")"
   cmp -s "$WORK/rb/GOOD.OBJ" "$d/OBJ/GOOD.OBJ" || fail "GOOD.OBJ received differs"

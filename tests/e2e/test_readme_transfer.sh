@@ -51,7 +51,7 @@ answer_keys() {
     now=$(work_area)
     if [ "$now" != "$pressed" ]; then
       case $last in
-        "Appuyer sur une touche ..." | "Une touche pour continuer ...") press Space; pressed=$now ;;
+        "Appuyer sur une touche ..." | " Une touche pour continuer ...") press Space; pressed=$now ;;
         # SUMR.OBJ has two bytes past its object: sent all the same.
         *"L'envoyer quand même (O/N) ?"*) press O; pressed=$now ;;
       esac

@@ -1,6 +1,7 @@
 // The transfer commands of the main screen: settings mapping, port opening
 // and closing, the marked files, the receive loop, with lrzsz at the other
 // end or a scripted peer.
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,18 @@ void UseSettings(const char* port, const char* speed, const char* protocol, bool
   AppSettings.Use1KBlocks = use1k ? 1 : 0;
 }
 
+// The work area keeps the transfer's messages under " Une touche pour
+// continuer ...", and the key that ended that wait was taken.
+void ExpectMessagesKeptUntilAKey(console::headless::HeadlessConsole& hc, const std::string& outcome) {
+  std::string screen = hc.Dump();
+  size_t prompt = screen.rfind(" Une touche pour continuer ...");
+  ASSERT_NE(prompt, std::string::npos) << screen;
+  size_t shown = screen.rfind(outcome, prompt);
+  EXPECT_NE(shown, std::string::npos) << outcome << "\n" << screen;
+  EXPECT_EQ(hc.KeysLeft(), 0u);
+  EXPECT_FALSE(console::KeyPressed());
+}
+
 struct CommandTest : LrzszFixture {
   void SetUp() override {
     LrzszFixture::SetUp();
@@ -50,10 +63,12 @@ TEST_F(CommandTest, ThreeMarkedFilesInTwoFoldersGoAsOneYmodemBatch) {
   MarkedCount = 3;
   UseSettings("COM1~", "9600~", "Y~mod", true);
   LrzszPeer rb(pair->B, rcv, {"rb", "-y", "-u"}, 40);
+  hc->Keys("Space");
   KeyWatchdog dog(30000);
   EXPECT_TRUE(SendMarkedFiles());
   EXPECT_EQ(rb.Wait(10000), 0) << rb.Log();
   EXPECT_FALSE(dog.Fired());
+  ExpectMessagesKeptUntilAKey(*hc, "Paquet n°0-> Batch transfert complet !");
   EXPECT_EQ(dir.Read("rcv/F1.BIN"), dir.Read("A/F1.BIN"));
   EXPECT_EQ(dir.Read("rcv/README"), "no extension");
   EXPECT_TRUE(dir.Exists("rcv/F2.BIN"));
@@ -81,7 +96,7 @@ TEST_F(CommandTest, DamagedObjectsAreAskedAboutBeforeTheBatch) {
   MarkedCount = 4;
   UseSettings("COM1~", "9600~", "Y~mod", false);
   LrzszPeer rb(pair->B, rcv, {"rb", "-y", "-u"}, 40);
-  hc->Keys("x Enter O");  // x is no answer
+  hc->Keys("x Enter O Space");  // x is no answer
   KeyWatchdog dog(30000);
   EXPECT_TRUE(SendMarkedFiles());
   EXPECT_EQ(rb.Wait(10000), 0) << rb.Log();
@@ -114,10 +129,11 @@ TEST_F(CommandTest, ReceiveCommandTakesAYmodemBatchIntoTheCurrentFolder) {
   ASSERT_EQ(dos::ChangeFolder("T:\\RCV"), 0);
   UseSettings("COM1~", "9600~", "Y~mod", false);
   LrzszPeer sb(pair->B, dir.Path() + "/src", {"sb", "P1.HP", "P2.HP"}, 40);
-  hc->Keys("Space Space Space Space Space");
+  hc->Keys("Space Space Space Space Space Space");
   KeyWatchdog dog(30000);
   EXPECT_TRUE(ReceiveCommand());
   EXPECT_EQ(sb.Wait(10000), 0) << sb.Log();
+  ExpectMessagesKeptUntilAKey(*hc, "-> Batch transfert complet !");
   EXPECT_EQ(dir.Read("rcv/P1.HP"), dir.Read("src/P1.HP"));
   EXPECT_EQ(dir.Read("rcv/P2.HP"), dir.Read("src/P2.HP"));
   EXPECT_EQ(TransferState.TransferName, "");
@@ -129,10 +145,11 @@ TEST_F(CommandTest, ReceiveCommandXmodemUnderATypedName) {
   ASSERT_EQ(dos::ChangeFolder("T:\\RCV"), 0);
   UseSettings("COM1~", "9600~", "X~mod", false);
   LrzszPeer sx(pair->B, dir.Path() + "/src", {"sx", "-k", "OUT.BIN"}, 30);
-  hc->Keys("TYPED.BIN Enter Space");
+  hc->Keys("TYPED.BIN Enter Space Space");
   KeyWatchdog dog(20000);
   EXPECT_TRUE(ReceiveCommand());
   EXPECT_EQ(sx.Wait(10000), 0) << sx.Log();
+  ExpectMessagesKeptUntilAKey(*hc, " -> Transfert complet !");
   EXPECT_TRUE(PaddedCopy(dir.Read("rcv/TYPED.BIN"), dir.Read("src/OUT.BIN")));
   EXPECT_TRUE(TransferState.LastTransferOk);
 }
@@ -187,7 +204,7 @@ TEST_F(CommandScriptTest, XmodemOnCom2At2400AsksWithNak) {
     com2.SendByte(0x04);
     com2.Read(1, 2000);
   });
-  hc->Keys("X.BIN Enter Space");
+  hc->Keys("X.BIN Enter Space Space");
   KeyWatchdog dog(5000);
   EXPECT_TRUE(ReceiveCommand());
   p.Join();
@@ -224,12 +241,91 @@ TEST_F(CommandScriptTest, LastFileFailingMeansNoBatchEnd) {
       }
     }
   });
+  hc->Keys("Space");
   KeyWatchdog dog(5000);
   EXPECT_TRUE(SendMarkedFiles());
   p.Join();
+  ExpectMessagesKeptUntilAKey(*hc, "Impossible d'ouvrir MISSING.BIN");
   EXPECT_EQ(headers, 1);  // GOOD.BIN's header, and no batch end after MISSING.BIN
   EXPECT_FALSE(TransferState.LastTransferOk);
   EXPECT_EQ(dos::CurrentFolder(), "T:\\");
+}
+
+// An XMODEM send that fails keeps its reason on the screen until a key:
+// the receiver refused every copy, the file was gone, or it became a FIFO
+// (which an open would wait on for good).
+TEST_F(CommandScriptTest, FailedXmodemSendKeepsItsReasonUntilAKey) {
+  dir.Write("REFUSED.BIN", "data");
+  ASSERT_EQ(mkfifo((dir.Path() + "/PIPE.BIN").c_str(), 0600), 0);
+  const struct {
+    const char* Name;
+    int Naks;  // replies of the receiver, after its start character
+    const char* Reason;
+  } cases[] = {{"REFUSED.BIN", 3, " Paquet TIMEOUT ."},
+               {"MISSING.BIN", 0, "Impossible d'ouvrir MISSING.BIN"},
+               {"PIPE.BIN", 0, "Impossible d'ouvrir PIPE.BIN"}};
+  for (const auto& c : cases) {
+    hc = &console::headless::Install(25);
+    OpenWorkArea();
+    MarkedFiles[0] = {"T:", c.Name};
+    MarkedCount = 1;
+    UseSettings("COM1~", "9600~", "X~mod", false);
+    PeerThread p([&] {
+      if (c.Naks == 0) return;
+      // The start character again, as a receiver asks, until a packet
+      // comes; then every copy refused.
+      do line.SendByte(peer::NAK);
+      while (!peer::ReadPacket(line, peer::NAK, 300).Complete);
+      for (int n = 1; n < c.Naks; ++n) {
+        line.SendByte(peer::NAK);
+        peer::ReadPacket(line, peer::NAK, 2000);
+      }
+      line.SendByte(peer::NAK);
+    });
+    hc->Keys("Space");
+    KeyWatchdog dog(5000);
+    EXPECT_TRUE(SendMarkedFiles()) << c.Name;
+    p.Join();
+    EXPECT_FALSE(dog.Fired()) << c.Name;
+    ExpectMessagesKeptUntilAKey(*hc, c.Reason);
+    line.ReadQuiet(50);
+  }
+}
+
+// A receiver that asks for the next file with its start character right
+// behind the ACK of the last EOT (in the same write) and never again: each
+// file and the batch end follow at once.
+TEST_F(CommandScriptTest, StartCharacterBehindTheEotAckStartsTheNextFile) {
+  dir.Write("ONE.BIN", std::string(200, '1'));
+  dir.Write("TWO.BIN", std::string(300, '2'));
+  MarkedFiles[0] = {"T:", "ONE.BIN"};
+  MarkedFiles[1] = {"T:", "TWO.BIN"};
+  MarkedCount = 2;
+  UseSettings("COM1~", "9600~", "Y~mod", false);
+  std::vector<std::string> headers;
+  PeerThread p([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    line.SendByte('C');
+    for (;;) {
+      peer::Packet k = peer::ReadPacket(line, 'C', 3000);
+      if (k.Head == peer::EOT) {
+        line.Send(std::string{static_cast<char>(peer::ACK), 'C'});
+        continue;
+      }
+      if (!k.Complete) return;
+      if (k.Block == 0) headers.push_back(k.Data.substr(0, k.Data.find('\0')));
+      line.SendByte(peer::ACK);
+      if (k.Block == 0 && k.Data[0] == 0) return;
+      if (k.Block == 0) line.SendByte('C');
+    }
+  });
+  hc->Keys("Space");
+  KeyWatchdog dog(8000);
+  EXPECT_TRUE(SendMarkedFiles());
+  p.Join();
+  EXPECT_FALSE(dog.Fired());
+  EXPECT_EQ(headers, (std::vector<std::string>{"ONE.BIN", "TWO.BIN", ""}));
+  EXPECT_TRUE(TransferState.LastTransferOk);
 }
 
 }  // namespace

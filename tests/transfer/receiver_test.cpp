@@ -60,7 +60,8 @@ TEST_F(ReceiverTest, YmodemFileIsCutToTheHeaderSizeWhateverFollowsTheSize) {
     std::string SizeText;
     size_t Kept;
   };
-  const Case cases[] = {{"300", 300}, {"300 14524770400 100644 0 1 300", 300}, {"", 384}, {"x300", 384}};
+  const Case cases[] = {{"300", 300}, {"300 14524770400 100644 0 1 300", 300}, {"300x", 300},
+                       {"300\t5", 300}, {"", 384}, {"x300", 384}};
   for (const Case& c : cases) {
     hc = &console::headless::Install(25);
     replies.clear();
@@ -224,6 +225,65 @@ TEST_F(ReceiverTest, TheProgramsOwnFilesAreRefusedInTheStartFolder) {
   ResetAppSettings();
 }
 
+// Escape wherever the receiver waits: at the key that lets the start
+// character go, for the sender's header, for a data packet. The sender is
+// told with the cancel sequence.
+TEST_F(ReceiverTest, EscapeStopsTheReceiveAndCancelsTheSender) {
+  const struct {
+    const char* Keys;  // the keys at "Appuyer sur une touche ..."
+    int Packets;       // packets the sender sends before the user presses Escape
+  } cases[] = {{"Esc", 0}, {"Space", 0}, {"Space Space", 1}};
+  for (const auto& c : cases) {
+    hc = &console::headless::Install(25);
+    std::string after;
+    PeerThread p([&] {
+      if (std::string(c.Keys) != "Esc") {
+        Next(line);  // 'C'
+        if (c.Packets > 0) {
+          line.Send(Frame(0, Header("FILE", "300")));
+          Next(line);  // ACK
+          Next(line);  // 'C'
+        }
+        hc->KeysOnPoll("Esc");
+      }
+      after = line.Read(5, 3000);
+    });
+    std::string name;
+    hc->Keys(c.Keys);
+    KeyWatchdog dog(5000);
+    EXPECT_FALSE(ReceiveFiles(1, name, buffer, 'C', true)) << c.Keys;
+    p.Join();
+    EXPECT_FALSE(dog.Fired()) << c.Keys;
+    EXPECT_EQ(after, std::string(5, CAN)) << c.Keys;
+    EXPECT_TRUE(Shows("*** ARRET ***")) << hc->Dump();
+    EXPECT_FALSE(Shows("Attente d'un SOH/STX/EOT/CAN")) << c.Keys;
+    line.ReadQuiet(50);
+  }
+}
+
+// A sender that gives up after three packets of a file announced as 35000
+// bytes, one second after the start: the rate counts the 384 bytes taken.
+TEST_F(ReceiverTest, RateAfterAFailureCountsWhatWasAcknowledged) {
+  hc->SetClock(12, 0, 0);
+  PeerThread p([&] {
+    Next(line);
+    line.Send(Frame(0, Header("BIG", "35000")));
+    Next(line);
+    Next(line);
+    for (const std::string& f : DataFrames(std::string(384, 'b'), 3)) {
+      line.Send(f);
+      Next(line);
+    }
+    hc->SetClock(12, 0, 1);
+    line.Send(std::string(5, CAN));
+  });
+  std::string name;
+  EXPECT_FALSE(Receive(name, true, "Space Space"));
+  p.Join();
+  EXPECT_TRUE(Shows("Arrêt de l'envoyeur"));
+  EXPECT_TRUE(Shows(" Taux : 384.00 Octets/s")) << hc->Dump();
+}
+
 TEST_F(ReceiverTest, LongNameIsCreatedAsGiven) {
   std::string content = "long name";
   PeerThread p([&] { YmodemSender(Header("a long name.text", "9"), DataFrames(content, 1)); });
@@ -246,7 +306,7 @@ TEST_F(ReceiverTest, SenderVanishingMidTransferWaitsForAKeyThenFails) {
     line.CloseSlave();
     line.CloseMaster();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    hc->KeysOnPoll("Esc");
+    hc->KeysOnPoll("Space");
   });
   std::string name;
   hc->Keys("Space Space");
@@ -265,7 +325,8 @@ TEST(HeaderParsing, SizeTextAndNameFields) {
     int32_t Size;
   };
   for (const Case& c : {Case{"300", true, 300}, Case{"  42", true, 42}, Case{"12 14524770400 100644", true, 12},
-                        Case{"", false, 0}, Case{"x1", false, 0}, Case{"12x", false, 0},
+                        Case{"", false, 0}, Case{"x1", false, 0}, Case{"12x", true, 12},
+                        Case{"300\t5", true, 300}, Case{"300x", true, 300}, Case{" ", false, 0},
                         Case{"99999999999", false, 0}, Case{"0", true, 0}}) {
     int32_t size = -1;
     EXPECT_EQ(ParseHeaderSize(c.Text, size), c.Known) << c.Text;

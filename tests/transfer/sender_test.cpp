@@ -195,6 +195,62 @@ TEST_F(SenderTest, FileCutShortWhileSendingEndsWithUnexpectedEnd) {
   EXPECT_EQ(packets[0].Data, Header("DATA.BIN", "40000"));
 }
 
+// Escape wherever the sender waits: for the receiver's start character,
+// for the ACK of the header, for the ACK of a data packet. The receiver is
+// told with the cancel sequence, and the file is not reported sent.
+TEST_F(SenderTest, EscapeStopsTheSendAndCancelsTheReceiver) {
+  dir.Write("DATA.BIN", Pattern(1000));
+  for (int answered : {0, 1, 2}) {  // packets read before the user presses Escape
+    hc = &console::headless::Install(25);
+    std::string after;
+    PeerThread p([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (answered > 0) line.SendByte('C');
+      for (int n = 0; n < answered; ++n) {
+        ReadPacket(line, 'C');
+        if (n + 1 == answered) break;
+        line.SendByte(ACK);
+        line.SendByte('C');
+      }
+      hc->KeysOnPoll("Esc");
+      after = line.Read(5, 3000);
+    });
+    KeyWatchdog dog(5000);
+    EXPECT_FALSE(SendFile(1, "DATA.BIN", buffer, false, true)) << answered;
+    p.Join();
+    EXPECT_FALSE(dog.Fired()) << answered;
+    EXPECT_EQ(after, std::string(5, CAN)) << answered;
+    EXPECT_TRUE(Shows("*** ARRET ***")) << hc->Dump();
+    EXPECT_FALSE(Shows("Pas synchronisé")) << answered;
+    EXPECT_FALSE(Shows("Transfert complet")) << answered;
+    line.ReadQuiet(50);
+  }
+}
+
+// A receiver that gives up after three packets of a 35000-byte file, one
+// second after the start: the rate counts the 384 bytes it took.
+TEST_F(SenderTest, RateAfterAFailureCountsWhatWasAcknowledged) {
+  dir.Write("BIG.BIN", Pattern(35000));
+  hc->SetClock(12, 0, 0);
+  PeerThread p([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    line.SendByte(NAK);
+    for (int n = 1; n <= 3; ++n) {
+      ReadPacket(line, NAK);
+      line.SendByte(ACK);
+    }
+    ReadPacket(line, NAK);
+    hc->SetClock(12, 0, 1);
+    line.SendByte(CAN);
+  });
+  KeyWatchdog dog(5000);
+  EXPECT_FALSE(SendFile(1, "BIG.BIN", buffer, false, false));
+  p.Join();
+  EXPECT_TRUE(Shows("STOP du receveur"));
+  EXPECT_TRUE(Shows(" Total : 1 s"));
+  EXPECT_TRUE(Shows(" Taux : 384.00 Octets/s")) << hc->Dump();
+}
+
 TEST(PacketCountsTable, EdgesOfTheDivision) {
   struct Case {
     int32_t Size;
