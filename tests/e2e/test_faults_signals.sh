@@ -60,8 +60,12 @@ ticks_per_s=$(getconf CLK_TCK)
 [ -e "/proc/$PID" ] || fail "the program ended after the hang-up"
 has_text "Paquet n°4" || fail "the transfer did not keep waiting"
 [ -s "$WORK/rc" ] && fail "the program ended after the hang-up"
-# The key ends the wait and the transfer; the main loop puts the credits
-# back over the transfer's lines, takes keys again, and Esc ends it.
+# The key ends the wait and the transfer, whose lines stay until a second
+# key; then the main loop puts the credits back, takes keys again, and Esc
+# ends it.
+press Space
+wait_for " Une touche pour continuer ..."
+has_text "Paquet n°4" || fail "the transfer's lines went before the key"
 press Space
 wait_gone "Paquet n°4"
 press Escape
