@@ -16,9 +16,10 @@ namespace {
 
 // One row per TransferProtocol value, in the enum's order (checked below).
 // A protocol setting that matches no row is taken as YMODEM.
-constexpr std::array<ProtocolInfo, 2> kProtocols = {{
+constexpr std::array<ProtocolInfo, 3> kProtocols = {{
     {TransferProtocol::Xmodem, "X~mod", "Xmodem", "Protocol = XMODEM"},
     {TransferProtocol::Ymodem, "Y~mod", "Ymodem", "Protocol = YMODEM"},
+    {TransferProtocol::Kermit, "K~erm", "Kermit", "Protocol = KERMIT"},
 }};
 constexpr TransferProtocol kOtherProtocol = TransferProtocol::Ymodem;
 

@@ -37,7 +37,7 @@ std::span<const char* const> StartFolderFiles();
 // and its row in the protocol table (kProtocols in settings.cpp); the
 // settings file, the information panel and the transfer session take it
 // from there.
-enum class TransferProtocol : uint8_t { Xmodem, Ymodem };
+enum class TransferProtocol : uint8_t { Xmodem, Ymodem, Kermit };
 
 // One row of the protocol table.
 struct ProtocolInfo {
@@ -61,7 +61,7 @@ std::string ProtocolWordOf(const std::string& marked);
 struct TransferSettings {
   uint16_t Port = 0;   // 1 or 2; 0 for a port setting that names neither
   int32_t Baud = 0;    // 1200, 2400, 4800 or 9600; 0 for any other speed
-  TransferProtocol Protocol = TransferProtocol::Xmodem;  // anything but X~mod is YMODEM
+  TransferProtocol Protocol = TransferProtocol::Xmodem;  // a value not in the table is YMODEM
   uint16_t BlockSize = 128;                              // 128 or 1024
   // The texts of the information panel's transfer row: the first four
   // characters of the port and the speed, the protocol's word, as the

@@ -68,6 +68,11 @@ void CycleConfigValue(ConfigValues& v, uint8_t key) {
     case 'Y':
       if (v.Protocol == "Y~mod") v.Protocol = "X~mod";
       break;
+    case 'K': {
+      const std::string kermit = InfoOf(TransferProtocol::Kermit).Marked;
+      v.Protocol = v.Protocol == kermit ? "X~mod" : kermit;
+      break;
+    }
     case 'O': v.Use1KBlocks = v.Use1KBlocks ? 0 : 1; break;
     case 'L': v.Lines = NextLines(v.Lines); break;
     default: break;

@@ -38,6 +38,12 @@ const CycleCase kCycles[] = {
     {'L', V("COM1~", "9600~", "X~mod", 0, 30), V("COM1~", "9600~", "X~mod", 0, 30)},
     {'2', V("COM2~", "9600~", "X~mod", 0, 25), V("COM2~", "9600~", "X~mod", 0, 25)},
     {'Z', V("COM1~", "9600~", "X~mod", 0, 25), V("COM1~", "9600~", "X~mod", 0, 25)},
+    {'K', V("COM1~", "9600~", "X~mod", 0, 25), V("COM1~", "9600~", "K~erm", 0, 25)},
+    {'K', V("COM1~", "9600~", "Y~mod", 0, 25), V("COM1~", "9600~", "K~erm", 0, 25)},
+    {'K', V("COM1~", "9600~", "z~mod", 0, 25), V("COM1~", "9600~", "K~erm", 0, 25)},
+    {'K', V("COM1~", "9600~", "K~erm", 0, 25), V("COM1~", "9600~", "X~mod", 0, 25)},
+    {'X', V("COM1~", "9600~", "K~erm", 0, 25), V("COM1~", "9600~", "K~erm", 0, 25)},
+    {'Y', V("COM1~", "9600~", "K~erm", 0, 25), V("COM1~", "9600~", "K~erm", 0, 25)},
 };
 
 TEST(ConfigCycles, EveryHotKey) {
@@ -138,6 +144,21 @@ TEST_F(ConfigDialogTest, EnterSavesEverything) {
   EXPECT_EQ(con().Waits[1].At(42, 7, 6), " COM2 ");
   EXPECT_EQ(con().Waits[3].At(42, 9, 6), " 2400 ");
   EXPECT_EQ(con().Waits[6].At(42, 15, 6), " 43 l ");
+}
+
+// K chooses Kermit: its button, the saved mode line and the panel's word.
+TEST_F(ConfigDialogTest, KermitIsChosenWithK) {
+  Run("k Enter");
+  EXPECT_EQ(AppSettings.Protocol, "K~erm");
+  ASSERT_EQ(con().Waits.size(), 2u);
+  EXPECT_EQ(con().Waits[1].At(42, 11, 6), " Kerm ");
+  EXPECT_EQ(con().WaitCells[1].At(43, 11).Attr, 0x4F);  // K, the hot letter
+  EXPECT_EQ(con().WaitCells[1].At(44, 11).Attr, 0x4E);
+  EXPECT_EQ(con().WaitCells[1].At(48, 11).Ch, 220);  // its shadow lines up with the others
+  EXPECT_EQ(Ini(),
+            "SET PATH D:\\HP\r\nSET PORT COM1\r\nSET BAUD 9600\r\nSET MODE Kermit\r\n"
+            "SET SIZE 128\r\nSET LINE 25\r\n");
+  EXPECT_EQ(PanelRow(5), " Transfert : COM1 9600 Kermit   ");
 }
 
 TEST_F(ConfigDialogTest, FourSpeedPressesComeBack) {

@@ -173,6 +173,9 @@ TEST_F(SettingsTest, ValuesAreReadLeniently) {
       {"lines 3/ (29 by the digit sums)", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", "3/"), "COM1~", "9600~",
        "X~mod", 1, 25},
       {"empty line count", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", ""), "COM1~", "9600~", "X~mod", 1, 25},
+      {"Kermit", IniFile("D:\\HP", "COM1", "9600", "Kermit"), "COM1~", "9600~", "K~erm", 1, 25},
+      {"any word of K", IniFile("D:\\HP", "COM1", "9600", "Kmodem"), "COM1~", "9600~", "K~erm", 1, 25},
+      {"kermit in small letters", IniFile("D:\\HP", "COM1", "9600", "kermit"), "COM1~", "9600~", "k~mod", 1, 25},
   };
   for (const ReadingCase& c : cases) {
     SetUp();
@@ -230,6 +233,10 @@ TEST_F(SettingsTest, SaveSettingsRightAfterStartWritesBackWhatWasRead) {
        IniFile("D:\\HP", "COM2", "2400", "ymodem", "1024", "43")},
       {"size 128 and 50 lines", IniFile("D:\\HP", "COM1", "1200", "Xmodem", "128", "50"),
        IniFile("D:\\HP", "COM1", "1200", "Xmodem", "128", "50")},
+      {"Kermit", IniFile("D:\\HP", "COM2", "4800", "Kermit", "128", "25"),
+       IniFile("D:\\HP", "COM2", "4800", "Kermit", "128", "25")},
+      {"Kermit from its letter", IniFile("D:\\HP", "COM2", "4800", "K", "1024", "25"),
+       IniFile("D:\\HP", "COM2", "4800", "Kermit", "1024", "25")},
   };
   for (const auto& c : cases) {
     SetUp();
