@@ -48,6 +48,9 @@ const HelpItem kItems[] = {
     {31, " Alt S ", {{31, "Affiche les statistiques de la BIBLE."}}},
     {33, " Alt X ", {{33, "ou ESC pour sortir de HP Vorlane.  "}}},
     {35, " Alt I ", {{35, "Type, taille et checksum du fichier HP48."}}},
+    // The two keys of Kermit mode share one item, as Home and End do: it is
+    // the one that still fits below the last page's items on every height.
+    {37, "Alt D/F", {{37, "Mode Kermit : D liste les variables de la"}, {38, "HP48, F arrête son serveur."}}},
 };
 constexpr int kItemCount = sizeof(kItems) / sizeof(kItems[0]);
 
@@ -57,11 +60,11 @@ struct HelpPage {
   int First, Last, RowShift;
 };
 
-const HelpPage kPages25[] = {{1, 5, 0}, {6, 10, 13}, {11, 15, 25}};
-// The 43-line window has 31 rows: the last item would fall below it, so it
-// gets a page of its own rather than being clipped away.
-const HelpPage kPages43[] = {{1, 13, 0}, {14, 15, 31}};
-const HelpPage kPagesTall[] = {{1, 15, 0}};
+const HelpPage kPages25[] = {{1, 5, 0}, {6, 10, 13}, {11, 16, 25}};
+// The 43-line window has 31 rows: the last items would fall below it, so
+// they get a page of their own rather than being clipped away.
+const HelpPage kPages43[] = {{1, 13, 0}, {14, 16, 31}};
+const HelpPage kPagesTall[] = {{1, 16, 0}};
 
 template <size_t N>
 int PageCount(const HelpPage (&)[N]) {

@@ -14,6 +14,7 @@
 #include "shell/folder_list.h"
 #include "shell/settings_file.h"
 #include "transfer/commands.h"
+#include "transfer/server_commands.h"
 
 bool QuitRequested = false;
 
@@ -192,6 +193,12 @@ void Act(uint8_t key) {
       break;
     case command::Info: Details(); break;
     case command::Quit: QuitRequested = true; break;
+    case command::RemoteDirectory:
+      if (KermitMode()) TransferEnding(RemoteDirectoryCommand());
+      break;
+    case command::FinishServer:
+      if (KermitMode()) TransferEnding(FinishServerCommand());
+      break;
     default: break;
   }
 }

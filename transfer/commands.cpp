@@ -11,6 +11,7 @@
 #include "transfer/packet.h"
 #include "transfer/receiver.h"
 #include "transfer/sender.h"
+#include "transfer/server_commands.h"
 #include "transfer/session.h"
 
 MarkedFile MarkedFiles[kMaxMarkedFiles];
@@ -62,7 +63,9 @@ void ReceiveOneXmodemFile() {
 bool ReceiveCommand() {
   ClearWorkArea();
   if (!BeginTransfer()) return false;
-  if (TransferState.UseYmodem)
+  if (TransferState.Protocol == TransferProtocol::Kermit)
+    ReceiveByKermit();
+  else if (TransferState.UseYmodem)
     ReceiveBatch();
   else
     ReceiveOneXmodemFile();
@@ -78,6 +81,11 @@ bool SendMarkedFiles() {
   CheckMarkedFiles(send);
   if (std::find(send, send + MarkedCount, true) == send + MarkedCount) return true;  // all left out
   if (!BeginTransfer()) return false;
+  if (TransferState.Protocol == TransferProtocol::Kermit) {
+    SendMarkedFilesByKermit();
+    EndTransfer();
+    return true;
+  }
   TransferStateRecord& t = TransferState;
   bool waited = false;     // the last file's outcome was read already
   bool inBatch = false;    // a YMODEM file went through: the receiver's next start character may be here

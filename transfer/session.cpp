@@ -6,6 +6,7 @@
 #include "serial/serial.h"
 #include "transfer/crc.h"
 #include "transfer/packet.h"
+#include "transfer/kermit.h"
 #include "transfer/sender.h"
 
 TransferStateRecord TransferState;
@@ -51,6 +52,7 @@ void EndTransfer() {
 
 bool SendOneFile(const std::string& name) {
   TransferStateRecord& t = TransferState;
+  if (t.Protocol == TransferProtocol::Kermit) return t.LastTransferOk = KermitSendFiles({name});
   t.TransferName = name;
   t.LastTransferOk = SendFile(t.SerialPort(), t.TransferName, t.TransferBuffer, t.Use1KBlocks, t.UseYmodem);
   if (t.LastTransferOk && t.UseYmodem) {

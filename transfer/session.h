@@ -36,6 +36,7 @@ void EndTransfer();
 
 // Sends one file (a name in the current folder, or a DOS path) with the
 // transfer settings between BeginTransfer and EndTransfer; with YMODEM a
-// successful send is followed by the end of the batch. The result is
+// successful send is followed by the end of the batch, with Kermit it is a
+// batch of one. The result is
 // LastTransferOk.
 bool SendOneFile(const std::string& name);

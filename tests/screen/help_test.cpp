@@ -101,6 +101,12 @@ TEST_F(HelpTest, ThreePagesOn25Lines) {
   EXPECT_EQ(Line(7, 1, 2, 7), " Alt M ");
   EXPECT_EQ(Line(8, 1, 8, 7), " Alt X ");
   EXPECT_EQ(Line(8, 10, 8, 35), "ou ESC pour sortir de HP Vorlane.  ");
+  // Kermit mode's keys last, the text's second row on the shadow's row,
+  // which is the window's last.
+  EXPECT_EQ(Line(8, 1, 12, 7), "Alt D/F");
+  EXPECT_EQ(Line(8, 10, 12, 41), "Mode Kermit : D liste les variables de la");
+  EXPECT_EQ(Line(8, 10, 13, 27), U("HP48, F arrête son serveur."));
+  EXPECT_EQ(Line(8, 2, 13, 7), U("▀▀▀▀▀▀▀"));
 }
 
 TEST_F(HelpTest, CtrlATurnsThePagesToo) { Run(25, "Ctrl-A Ctrl-A Ctrl-A"); }
@@ -113,6 +119,8 @@ TEST_F(HelpTest, OnePageOn50Lines) {
   EXPECT_EQ(Line(0, 1, 15, 7), "HomeFin");
   EXPECT_EQ(Line(0, 10, 21, 39), U("correspondre à ceux de la HP48 ds IOPAR"));
   EXPECT_EQ(Line(0, 1, 33, 7), " Alt X ");
+  EXPECT_EQ(Line(0, 1, 37, 7), "Alt D/F");
+  EXPECT_EQ(Line(0, 10, 38, 27), U("HP48, F arrête son serveur."));
 }
 
 // The 31 rows of the 43-line window hold items 1 to 13; item 14 has a
@@ -124,6 +132,8 @@ TEST_F(HelpTest, TwoPagesOn43Lines) {
   EXPECT_EQ(Line(0, 1, 31, 7), " Alt S ");
   EXPECT_EQ(Line(0, 10, 31, 37), "Affiche les statistiques de la BIBLE.");
   EXPECT_EQ(Line(1, 1, 2, 7), " Alt X ");
+  EXPECT_EQ(Line(1, 1, 6, 7), "Alt D/F");
+  EXPECT_EQ(Line(1, 10, 7, 27), U("HP48, F arrête son serveur."));
   EXPECT_EQ(Line(1, 1, 31, 7), std::string(7, ' '));
 }
 

@@ -1,0 +1,30 @@
+// The commands of Kermit mode that the main screen and the catalogue start:
+// the marked files as one batch, a receive or a GET, and the two commands
+// of the calculator's server (its directory and its end). The protocol
+// itself is transfer/kermit.h.
+#pragma once
+#include <string>
+
+// True when the protocol setting is Kermit.
+bool KermitMode();
+
+// PgUp and PgDn in Kermit mode, between BeginTransfer and EndTransfer.
+// The marked files go as one batch, each under its DOS name. The receive
+// asks for a name as the XMODEM receive does: a name typed is asked of the
+// server (GET), none waits for the calculator to send.
+void SendMarkedFilesByKermit();
+void ReceiveByKermit();
+
+// Alt D and Alt F of the main screen, in Kermit mode. Both return false
+// when the command was abandoned because the serial port could not be
+// opened (code 9 shown), true when it ran to its end. The directory is
+// shown in the work area page by page.
+bool RemoteDirectoryCommand();
+bool FinishServerCommand();
+
+// Shows text (lines ended by CR LF, LF or CR) in the current window, one
+// window of lines at a time with a prompt on its last row; a key turns the
+// page, Esc (or Alt X) ends at once. Lines wider than the window go on in
+// the next row, and control bytes show as '.', so nothing the peer sent can
+// move the cursor or sound the bell.
+void ShowTextPages(const std::string& text);
