@@ -1,0 +1,179 @@
+// Kermit mode against the calculator itself: the HP48GX ROM in the emulator
+// of ../shared/hp48emu, its serial port as COM1, the commands run as the
+// main screen runs them (PgUp, PgDn, Alt D, Alt F). Skipped when the
+// emulator harness is not there.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/cp437.h"
+#include "console/headless.h"
+#include "dos/dos.h"
+#include "hp48_calculator.h"
+#include "screen/settings.h"
+#include "screen/window.h"
+#include "serial/serial.h"
+#include "support/pty_peer.h"
+#include "support/tempdir.h"
+#include "transfer/commands.h"
+#include "transfer/server_commands.h"
+#include "transfer/session.h"
+
+namespace {
+
+// Keys from the script first; when the program waits for a key and none is
+// left (an outcome kept until a key, the next page of a listing) it gets a
+// blank. The screen is kept at every such wait.
+class AnsweringConsole : public console::headless::HeadlessConsole {
+ public:
+  std::vector<std::string> Screens;
+  void PollInput(int timeout_ms, bool blocking) override {
+    if (blocking && KeysLeft() == 0) {
+      Screens.push_back(Dump());
+      Keys("Space");
+    }
+    HeadlessConsole::PollInput(timeout_ms, blocking);
+  }
+  bool Showed(const std::string& text) const {
+    for (const std::string& s : Screens)
+      if (s.find(text) != std::string::npos) return true;
+    return Dump().find(text) != std::string::npos;
+  }
+};
+
+// A string object as the calculator stores it in binary mode: the header
+// of this ROM (revision R), the prolog 02A2Ch and the length in nibbles
+// (both five nibbles, low nibble first), then the characters.
+std::string StringObject(const std::string& chars) {
+  uint64_t v = 0x02A2C | (static_cast<uint64_t>(5 + 2 * chars.size()) << 20);
+  std::string o = "HPHP48-R";
+  for (int i = 0; i < 5; ++i) o += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return o + chars;
+}
+
+std::string AllByteValues() {
+  std::string s;
+  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+  return s;
+}
+
+// Long enough for any of these exchanges at the calculator's own pace;
+// Escape then ends the wait as a user would.
+constexpr int kCommandMs = 90000;
+
+class Hp48KermitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (EmulatedCalculator::HarnessFolder().empty()) GTEST_SKIP() << "no HP48 emulator harness (../shared/hp48emu)";
+    calc_ = std::make_unique<EmulatedCalculator>(dir_.Path() + "/emu");
+    ASSERT_TRUE(calc_->Start()) << calc_->LastOutput();
+
+    console::headless::Install(25);
+    con_ = std::make_unique<AnsweringConsole>();
+    con_->RealTime = true;
+    console::SetBackend(con_.get());
+    ResetWindows();
+    ResetAppSettings();
+    ResetTransferState();
+    OpenWindow(kWorkSlot, 27, 10, 79, 24, base::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
+    dir_.Mkdir("T/SND");
+    dir_.Mkdir("T/RCV");
+    setenv("VORLANE_DRIVE_T", (dir_.Path() + "/T").c_str(), 1);
+    dos::InitDrives();
+    ASSERT_EQ(dos::ChangeFolder("T:\\RCV"), dos::Ok);
+    SetComDevice(1, calc_->Wire());
+    InitSerialPorts();
+    AppSettings.Protocol = kKermitProtocol;
+  }
+  void TearDown() override {
+    console::SetBackend(nullptr);
+    ResetWindows();
+    unsetenv("VORLANE_COM1");
+    unsetenv("VORLANE_DRIVE_T");
+    InitSerialPorts();
+    dos::InitDrives();
+    calc_.reset();
+  }
+  // The command's lines, for failure messages.
+  std::string Shown() const { return con_->Dump(); }
+  std::string Received(const std::string& name) const { return dir_.Read("T/RCV/" + name); }
+
+  TempDir dir_;
+  std::unique_ptr<EmulatedCalculator> calc_;
+  std::unique_ptr<AnsweringConsole> con_;
+};
+
+// PgUp sends the marked file (every byte value, so every kind of prefixing
+// is crossed both ways); PgDn with its name GETs it back from the server,
+// byte for byte the file sent; a name the calculator does not hold ends in
+// its error packet, shown.
+TEST_F(Hp48KermitTest, SendThenGetBackTheSameBytes) {
+  ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->Screen();
+  const std::string object = StringObject(AllByteValues());
+  dir_.Write("T/SND/ALLBYTES.OBJ", object);
+  MarkedFiles[0] = {"T:\\SND", "ALLBYTES.OBJ"};
+  MarkedCount = 1;
+  KeyWatchdog dog(kCommandMs);
+  ASSERT_TRUE(SendMarkedFiles());
+  EXPECT_TRUE(LastTransferOk) << Shown();
+
+  con_->Type("ALLBYTES.OBJ");
+  con_->Keys("Enter");
+  ASSERT_TRUE(ReceiveCommand());
+  EXPECT_TRUE(LastTransferOk) << Shown();
+  EXPECT_TRUE(Received("ALLBYTES.OBJ") == object) << "the file that came back differs";
+
+  con_->Type("NOSUCH");
+  con_->Keys("Enter");
+  ASSERT_TRUE(ReceiveCommand());
+  EXPECT_FALSE(LastTransferOk);
+  EXPECT_TRUE(con_->Showed("Undefined Name")) << Shown();
+  EXPECT_FALSE(dir_.Exists("T/RCV/NOSUCH"));
+  dog.Disarm();
+  EXPECT_FALSE(dog.Fired()) << "a command had to be stopped with Escape";
+}
+
+// Alt D lists the calculator's variables (its first line names the
+// folder), Alt F ends its server; then PgDn without a name takes what the
+// calculator's own SEND sends.
+TEST_F(Hp48KermitTest, DirectoryFinishThenTheCalculatorSends) {
+  ASSERT_TRUE(calc_->Run("\"HELLO\" 'KV' STO")) << calc_->Screen();
+  ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->Screen();
+  KeyWatchdog dog(kCommandMs);
+  ASSERT_TRUE(RemoteDirectoryCommand());
+  EXPECT_TRUE(LastTransferOk) << Shown();
+  EXPECT_TRUE(con_->Showed("{ HOME }")) << Shown();
+  EXPECT_TRUE(con_->Showed("KV ")) << Shown();
+
+  ASSERT_TRUE(FinishServerCommand());
+  EXPECT_TRUE(LastTransferOk) << Shown();
+  bool ended = false;
+  for (int i = 0; i < 20 && !ended; ++i) {
+    ended = calc_->Screen().find("Awaiting Server") == std::string::npos;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  ASSERT_TRUE(ended) << calc_->LastOutput();
+
+  // The calculator's SEND is typed once our side waits.
+  bool typed = false;
+  std::thread user([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    typed = calc_->Run("'KV' SEND");
+  });
+  con_->Keys("Enter");
+  bool ran = ReceiveCommand();
+  user.join();
+  ASSERT_TRUE(typed) << calc_->LastOutput();
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(LastTransferOk) << Shown();
+  EXPECT_TRUE(Received("KV") == StringObject("HELLO")) << "KV as received: " << Received("KV").size() << " bytes";
+  dog.Disarm();
+  EXPECT_FALSE(dog.Fired()) << "a command had to be stopped with Escape";
+}
+
+}  // namespace
