@@ -1,5 +1,5 @@
-// YMODEM-1K transfers against lrzsz, each measured beside lrzsz's own pair
-// in the same run.
+// YMODEM-1K transfers against lrzsz, and Kermit transfers against
+// C-Kermit, each measured beside the peer's own pair in the same run.
 //
 // A line is two pseudo-terminals joined by the relay of tests/support (one
 // thread per direction, in this program): COM1 is one end, the lrzsz program works on the other. Unpaced, the relay
@@ -18,6 +18,19 @@
 // waits a second before each 'C' and a second of silence after an EOT),
 // which the report takes out to give net rates. Every run checks the file
 // that arrived; a wrong one fails the benchmark instead of timing it.
+//
+// BM_Kermit/<size>/<bps> does the same with Kermit against C-Kermit, with
+// the parameters of the calculator's link (packets of length 94, window 1,
+// block check 3, every control byte prefixed):
+//   kermit_pair   `kermit` sending to `kermit` receiving: the floor
+//   ours_kermit   PgUp of the file (Kermit mode) to `kermit` receiving
+//   kermit_ours   `kermit` sending to PgDn without a name
+// Kermit's sender starts the exchange, so each run starts its receiver
+// first and is timed from the start of the sender. The relay also counts
+// the bytes that crossed: their line time over the run's time is the share
+// of the line used, against the stop-and-wait ceiling of these parameters,
+// where one side always waits while the other's packet is on the line
+// (the *_line counters).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -34,6 +47,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -73,6 +87,8 @@ struct Line {
   explicit Line(double bps) : relay(a, b, bps) {}
   const std::string& A() const { return a.SlavePath(); }
   const std::string& B() const { return b.SlavePath(); }
+  // Bytes that crossed the line, both directions together.
+  uint64_t Moved() const { return relay.Moved(); }
   PtyPeer a, b;
   PtyRelay relay;
 };
@@ -101,7 +117,9 @@ bool PeersAvailable() {
 // Everything exec needs is built before the fork: this process has threads.
 class Peer {
  public:
-  Peer(const std::string& tty, const fs::path& folder, const std::vector<std::string>& command) {
+  // onTty: the program's standard input and output are the line (lrzsz);
+  // otherwise they are /dev/null and the program opens the line itself.
+  Peer(const std::string& tty, const fs::path& folder, const std::vector<std::string>& command, bool onTty = true) {
     std::vector<std::string> args = {"timeout", "-k", "5", std::to_string(kPeerSeconds)};
     args.insert(args.end(), command.begin(), command.end());
     std::string program = FindProgram("timeout");
@@ -118,7 +136,7 @@ class Peer {
     std::string dir = folder.string();
     pid_ = fork();
     if (pid_ == 0) {
-      int fd = open(tty.c_str(), O_RDWR | O_NOCTTY);
+      int fd = open(onTty ? tty.c_str() : "/dev/null", O_RDWR | O_NOCTTY);
       int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
       dup2(fd, 0);
@@ -338,6 +356,147 @@ void BM_Ymodem1K(benchmark::State& state) {
 BENCHMARK(BM_Ymodem1K)->Args({1 << 20, 0})->Iterations(1)->Repetitions(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ymodem1K)->Args({1, 0})->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ymodem1K)->Args({20480, 960})->Args({1, 960})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+
+bool KermitAvailable() {
+  static const bool ok = !FindProgram("timeout").empty() && !FindProgram("kermit").empty();
+  return ok;
+}
+
+// C-Kermit on the line with the calculator's parameters. Its packet-length
+// leaves out the block check: 89 with a 3-byte check makes the LEN of 94
+// that our side sends.
+std::vector<std::string> CKermit(const std::string& tty, const std::string& action) {
+  return {"kermit", "-Y", "-B", "-C",
+          "set line " + tty +
+              ", set carrier-watch off, set flow none, set protocol kermit {} {} {}, set prefixing all, "
+              "set send packet-length 89, set receive packet-length 94, set window 1, set block-check 3, "
+              "set transfer mode manual, set file type binary, set file names literal, " +
+              action + ", exit"};
+}
+
+// A Kermit run's time from the start of its sender, and the line time of
+// what crossed in both directions.
+struct KermitOutcome {
+  Outcome Run;
+  double LineShare = 0;
+};
+
+KermitOutcome Timed(const Line& line, double bps, Clock::time_point t0, Clock::time_point t1) {
+  double s = Seconds(t0, t1);
+  return {{s, {}}, s > 0 && bps > 0 ? static_cast<double>(line.Moved()) / bps / s : 0};
+}
+
+// The receiver gets a moment to open its line before the sender starts.
+void LetReceiverStart() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+
+// Kermit mode on the line's end A. The console's clock is the real one:
+// the pause our side makes before a new command is part of its time.
+struct KermitSide {
+  explicit KermitSide(const Line& line) {
+    UsePort(line);
+    AppSettings.Protocol = "K~erm";
+    Console->RealTime = true;
+  }
+  ~KermitSide() { Console->RealTime = false; }
+  KermitSide(const KermitSide&) = delete;
+  KermitSide& operator=(const KermitSide&) = delete;
+};
+
+KermitOutcome KermitToKermit(int64_t size, double bps) {
+  Folders f = Prepare(size);
+  Line line(bps);
+  Peer receiver(line.B(), f.Rcv, CKermit(line.B(), "receive"), false);
+  LetReceiverStart();
+  auto t0 = Clock::now();
+  Peer sender(line.A(), f.Snd, CKermit(line.A(), "send " + FileName(size)), false);
+  int sent = sender.Wait();
+  int received = receiver.Wait();
+  auto t1 = Clock::now();
+  if (sent != 0 || received != 0 || !Arrived(f.Rcv, size))
+    return {{0, "C-Kermit pair failed: send " + std::to_string(sent) + ", receive " + std::to_string(received)}};
+  return Timed(line, bps, t0, t1);
+}
+
+KermitOutcome OursToKermit(int64_t size, double bps) {
+  Folders f = Prepare(size);
+  Line line(bps);
+  KermitSide ours(line);
+  MarkedFiles[0] = {"T:\\SND", FileName(size)};
+  MarkedCount = 1;
+  Peer receiver(line.B(), f.Rcv, CKermit(line.B(), "receive"), false);
+  LetReceiverStart();
+  Watchdog dog(*Console);
+  auto t0 = Clock::now();
+  bool ran = SendMarkedFiles();
+  console::FlushKeyboard();
+  if (!ran || !TransferState.LastTransferOk) return {{0, "our Kermit send failed"}};  // the receiver is stopped
+  int status = receiver.Wait();
+  auto t1 = Clock::now();
+  if (status != 0 || !Arrived(f.Rcv, size)) return {{0, "kermit's receive failed, exit " + std::to_string(status)}};
+  return Timed(line, bps, t0, t1);
+}
+
+KermitOutcome KermitToOurs(int64_t size, double bps) {
+  Folders f = Prepare(size);
+  Line line(bps);
+  KermitSide ours(line);
+  if (dos::ChangeFolder("T:\\RCV") != dos::Ok) return {{0, "no receiving folder"}};
+  // No name: the receive waits for the sender. Keys beyond the first are
+  // there for an outcome kept until a key.
+  Console->Keys("Enter Space Space");
+  Watchdog dog(*Console);
+  Clock::time_point t0;
+  std::unique_ptr<Peer> sender;
+  std::thread start([&] {
+    LetReceiverStart();
+    t0 = Clock::now();
+    sender = std::make_unique<Peer>(line.B(), f.Snd, CKermit(line.B(), "send " + FileName(size)), false);
+  });
+  bool ran = ReceiveCommand();
+  start.join();
+  int status = sender->Wait();
+  auto t1 = Clock::now();
+  console::FlushKeyboard();
+  while (Console->KeysLeft() > 0) console::ReadKey();
+  if (!ran || !TransferState.LastTransferOk || status != 0 || !Arrived(f.Rcv, size))
+    return {{0, "our Kermit receive failed, kermit exit " + std::to_string(status)}};
+  return Timed(line, bps, t0, t1);
+}
+
+// One round: the pair and our two directions back to back over fresh
+// lines. Times (kermit_pair, ours_kermit, kermit_ours) in seconds, line
+// shares (the same names with _line) as fractions.
+void BM_Kermit(benchmark::State& state) {
+  if (!KermitAvailable()) return state.SkipWithError("kermit or timeout missing");
+  const int64_t size = state.range(0);
+  const auto bps = static_cast<double>(state.range(1));
+  double t[3] = {0, 0, 0}, share[3] = {0, 0, 0};
+  for (auto _ : state) {
+    KermitOutcome runs[3] = {KermitToKermit(size, bps), {}, {}};
+    if (runs[0].Run.Failure.empty()) runs[1] = OursToKermit(size, bps);
+    if (runs[0].Run.Failure.empty() && runs[1].Run.Failure.empty()) runs[2] = KermitToOurs(size, bps);
+    for (const KermitOutcome& r : runs)
+      if (!r.Run.Failure.empty()) return state.SkipWithError(r.Run.Failure.c_str());
+    state.SetIterationTime(runs[0].Run.Seconds + runs[1].Run.Seconds + runs[2].Run.Seconds);
+    for (int i = 0; i < 3; ++i) {
+      t[i] += runs[i].Run.Seconds;
+      share[i] += runs[i].LineShare;
+    }
+  }
+  using C = benchmark::Counter;
+  const char* names[3] = {"kermit_pair", "ours_kermit", "kermit_ours"};
+  for (int i = 0; i < 3; ++i) {
+    state.counters[names[i]] = C(t[i], C::kAvgIterations);
+    state.counters[std::string(names[i]) + "_line"] = C(share[i], C::kAvgIterations);
+  }
+}
+
+// 10 KB of random bytes at 960 bytes/s (about 15 KB on the line once
+// prefixed and framed, some 16 s a run), median of 3 rounds: the line is
+// busy 98 % of the time either way, so what separates the pairs is tens of
+// milliseconds of turnaround, which a busy moment of the machine can move.
+BENCHMARK(BM_Kermit)->Args({10240, 960})->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -117,6 +117,8 @@ done >"$work/figures.txt"
 #   info   A's bytes_per_key and time per key, no goal
 #   mb     A's counter (program:benchmark@counter) in megabytes at most goal
 #   mbinfo the same, reported without a goal
+#   share  A and B are shares of the line (fractions), shown as percentages
+#          with their ratio, no goal
 # Fields: kind|area|figure|A|A0|baseline|B|B0|goal|extra|why
 # why: the sentence printed under the table when the figure misses its goal
 # (what makes it miss, and why that is accepted or what is left to do); a
@@ -134,6 +136,10 @@ ratio|Transfers|Receive 1 MiB, YMODEM-1K, wall: sb -k -> ours|transfer_bench:BM_
 net|Transfers|Receive 1 MiB, net of idle time: sb -k -> ours|transfer_bench:BM_Ymodem1K/1048576/0@sb_ours|transfer_bench:BM_Ymodem1K/1/0@sb_ours|sb -k -> rb|transfer_bench:BM_Ymodem1K/1048576/0@sb_rb|transfer_bench:BM_Ymodem1K/1/0@sb_rb|1.0||both net times are about 100 ms and move with the machine's load by more than they differ: over repeated runs the ratio lies between 0.89 and 1.10 with a median near 0.97, so one run on a busy machine can pass 1. The cost left against rb is a poll before each read (see the notes).
 line|Transfers|Send 20 KB at 960 B/s: line used, ours -> rb|transfer_bench:BM_Ymodem1K/20480/960@ours_rb|transfer_bench:BM_Ymodem1K/1/960@ours_rb|sb -k -> rb|transfer_bench:BM_Ymodem1K/20480/960@sb_rb|transfer_bench:BM_Ymodem1K/1/960@sb_rb|0.99|20480:960|
 line|Transfers|Receive 20 KB at 960 B/s: line used, sb -k -> ours|transfer_bench:BM_Ymodem1K/20480/960@sb_ours|transfer_bench:BM_Ymodem1K/1/960@sb_ours|sb -k -> rb|transfer_bench:BM_Ymodem1K/20480/960@sb_rb|transfer_bench:BM_Ymodem1K/1/960@sb_rb|0.99|20480:960|
+ratio|Transfers|Kermit send 10 KB at 960 B/s (length 94, window 1, check 3): ours -> kermit|transfer_bench:BM_Kermit/10240/960@ours_kermit||kermit -> kermit|transfer_bench:BM_Kermit/10240/960@kermit_pair||1.0||
+ratio|Transfers|Kermit receive 10 KB at 960 B/s: kermit -> ours|transfer_bench:BM_Kermit/10240/960@kermit_ours||kermit -> kermit|transfer_bench:BM_Kermit/10240/960@kermit_pair||1.0||
+share|Transfers|Kermit send: line used of the stop-and-wait ceiling, ours -> kermit|transfer_bench:BM_Kermit/10240/960@ours_kermit_line||kermit -> kermit|transfer_bench:BM_Kermit/10240/960@kermit_pair_line||||
+share|Transfers|Kermit receive: line used of the stop-and-wait ceiling, kermit -> ours|transfer_bench:BM_Kermit/10240/960@kermit_ours_line||kermit -> kermit|transfer_bench:BM_Kermit/10240/960@kermit_pair_line||||
 ratio|Catalogue|Catalogue update, 10,000 files / 10,000 records|catalogue_update_bench:BM_Update/10000||walk + 10 bytes a file|catalogue_update_bench:BM_Baseline/10000||2.0||
 ratio|Catalogue|Catalogue update, 20,000 / 20,000 against 10,000 / 10,000|catalogue_update_bench:BM_Update/20000||update 10,000|catalogue_update_bench:BM_Update/10000||2.2||
 ratio|Catalogue|Catalogue update 10,000 / 10,000, terminal backend|catalogue_terminal_bench:BM_UpdateTerminal/10000||walk + 10 bytes a file (same tree)|catalogue_terminal_bench:BM_UpdateFloor/10000||2.0||
@@ -212,6 +218,8 @@ awk -F'|' -v figures="$work/figures.txt" '
       a = t(A) - t(A0); b = t(B) - t(B0)
       r = b > 0 ? a / b : 0
       row(fig, fmt(a) " (" fmt(t(A)) " − " fmt(t(A0)) ")", base, fmt(b) " (" fmt(t(B)) " − " fmt(t(B0)) ")", rf(r, goal), "≤ " goal, b > 0 && r <= goal ? "pass" : "FAIL")
+    } else if (kind == "share") {
+      row(fig, sprintf("%.1f %%", t(A) * 100), base, sprintf("%.1f %%", t(B) * 100), t(B) > 0 ? sprintf("%.2f", t(A) / t(B)) : "—", "—", "reported")
     } else if (kind == "line") {
       split(extra, e, ":"); size = e[1]; bps = e[2]
       ua = size / ((t(A) - t(A0)) * bps); ub = size / ((t(B) - t(B0)) * bps)
@@ -259,6 +267,7 @@ machine() {
   echo "- Kernel: $(uname -sr)"
   echo "- Compiler: $(${CXX:-c++} --version 2>/dev/null | head -1)"
   echo "- lrzsz: $(rb --version 2>&1 | head -1)"
+  echo "- C-Kermit: $(timeout 5 kermit --version </dev/null 2>&1 | head -1)"
 }
 echo
 machine

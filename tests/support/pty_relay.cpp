@@ -96,6 +96,7 @@ void PtyRelay::Pump(Direction d) {
       continue;
     }
     std::string out = pass(buf, static_cast<size_t>(n));
+    moved_ += out.size();
     if (bps_ <= 0) {
       WriteAll(to, out.data(), out.size());
       continue;

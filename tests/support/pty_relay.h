@@ -28,6 +28,8 @@ class PtyRelay {
   PtyRelay(const PtyRelay&) = delete;
   PtyRelay& operator=(const PtyRelay&) = delete;
   int Faults() const { return faults_; }
+  // Bytes delivered so far, both directions together.
+  uint64_t Moved() const { return moved_; }
 
  private:
   struct Direction {
@@ -42,5 +44,6 @@ class PtyRelay {
   double bps_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<int> faults_{0};
+  std::atomic<uint64_t> moved_{0};
   std::thread threads_[2];
 };
