@@ -88,7 +88,7 @@ class Hp48KermitTest : public ::testing::Test {
     ASSERT_EQ(dos::ChangeFolder("T:\\RCV"), dos::Ok);
     SetComDevice(1, calc_->Wire());
     InitSerialPorts();
-    AppSettings.Protocol = kKermitProtocol;
+    AppSettings.Protocol = "K~erm";
   }
   void TearDown() override {
     console::SetBackend(nullptr);
@@ -120,18 +120,18 @@ TEST_F(Hp48KermitTest, SendThenGetBackTheSameBytes) {
   MarkedCount = 1;
   KeyWatchdog dog(kCommandMs);
   ASSERT_TRUE(SendMarkedFiles());
-  EXPECT_TRUE(LastTransferOk) << Shown();
+  EXPECT_TRUE(TransferState.LastTransferOk) << Shown();
 
   con_->Type("ALLBYTES.OBJ");
   con_->Keys("Enter");
   ASSERT_TRUE(ReceiveCommand());
-  EXPECT_TRUE(LastTransferOk) << Shown();
+  EXPECT_TRUE(TransferState.LastTransferOk) << Shown();
   EXPECT_TRUE(Received("ALLBYTES.OBJ") == object) << "the file that came back differs";
 
   con_->Type("NOSUCH");
   con_->Keys("Enter");
   ASSERT_TRUE(ReceiveCommand());
-  EXPECT_FALSE(LastTransferOk);
+  EXPECT_FALSE(TransferState.LastTransferOk);
   EXPECT_TRUE(con_->Showed("Undefined Name")) << Shown();
   EXPECT_FALSE(dir_.Exists("T/RCV/NOSUCH"));
   dog.Disarm();
@@ -146,12 +146,12 @@ TEST_F(Hp48KermitTest, DirectoryFinishThenTheCalculatorSends) {
   ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->Screen();
   KeyWatchdog dog(kCommandMs);
   ASSERT_TRUE(RemoteDirectoryCommand());
-  EXPECT_TRUE(LastTransferOk) << Shown();
+  EXPECT_TRUE(TransferState.LastTransferOk) << Shown();
   EXPECT_TRUE(con_->Showed("{ HOME }")) << Shown();
   EXPECT_TRUE(con_->Showed("KV ")) << Shown();
 
   ASSERT_TRUE(FinishServerCommand());
-  EXPECT_TRUE(LastTransferOk) << Shown();
+  EXPECT_TRUE(TransferState.LastTransferOk) << Shown();
   bool ended = false;
   for (int i = 0; i < 20 && !ended; ++i) {
     ended = calc_->Screen().find("Awaiting Server") == std::string::npos;
@@ -170,7 +170,7 @@ TEST_F(Hp48KermitTest, DirectoryFinishThenTheCalculatorSends) {
   user.join();
   ASSERT_TRUE(typed) << calc_->LastOutput();
   ASSERT_TRUE(ran);
-  EXPECT_TRUE(LastTransferOk) << Shown();
+  EXPECT_TRUE(TransferState.LastTransferOk) << Shown();
   EXPECT_TRUE(Received("KV") == StringObject("HELLO")) << "KV as received: " << Received("KV").size() << " bytes";
   dog.Disarm();
   EXPECT_FALSE(dog.Fired()) << "a command had to be stopped with Escape";
