@@ -72,7 +72,10 @@ bool EmulatedCalculator::Start() {
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   wire_ = out.substr(out.find_last_of('\n') + 1);
   struct stat st {};
-  return wire_.rfind("/dev/", 0) == 0 && stat(wire_.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+  if (wire_.rfind("/dev/", 0) != 0 || stat(wire_.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  // Keys typed before the calculator shows its stack may be lost: on a busy
+  // machine its start-up takes longer than the driver's own wait.
+  return WaitFor("1:", 60);  // the stack is shown
 }
 
 bool EmulatedCalculator::Run(const std::string& commandLine) { return Driver({"run", commandLine}, 60) == 0; }
@@ -89,5 +92,5 @@ bool EmulatedCalculator::WaitFor(const std::string& text, int seconds) {
 // "-35 SF" typed as it stands would subtract on an empty stack: the sign is
 // applied by NEG instead.
 bool EmulatedCalculator::StartBinaryServer() {
-  return Run("35 NEG SF") && Run("SERVER") && WaitFor("Awaiting Server", 20);
+  return Run("35 NEG SF") && Run("SERVER") && WaitFor("Awaiting Server", 60);
 }

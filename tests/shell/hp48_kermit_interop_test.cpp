@@ -66,12 +66,12 @@ std::string AllByteValues() {
 // Escape then ends the wait as a user would.
 constexpr int kCommandMs = 90000;
 
-class Hp48KermitTest : public ::testing::Test {
+class Hp48KermitInterop : public ::testing::Test {
  protected:
   void SetUp() override {
     if (EmulatedCalculator::HarnessFolder().empty()) GTEST_SKIP() << "no HP48 emulator harness (../shared/hp48emu)";
     calc_ = std::make_unique<EmulatedCalculator>(dir_.Path() + "/emu");
-    ASSERT_TRUE(calc_->Start()) << calc_->LastOutput();
+    ASSERT_TRUE(calc_->Start()) << calc_->LastOutput() << "\n" << calc_->Screen();
 
     console::headless::Install(25);
     con_ = std::make_unique<AnsweringConsole>();
@@ -112,8 +112,8 @@ class Hp48KermitTest : public ::testing::Test {
 // is crossed both ways); PgDn with its name GETs it back from the server,
 // byte for byte the file sent; a name the calculator does not hold ends in
 // its error packet, shown.
-TEST_F(Hp48KermitTest, SendThenGetBackTheSameBytes) {
-  ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->Screen();
+TEST_F(Hp48KermitInterop, SendThenGetBackTheSameBytes) {
+  ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->LastOutput() << "\n" << calc_->Screen();
   const std::string object = StringObject(AllByteValues());
   dir_.Write("T/SND/ALLBYTES.OBJ", object);
   MarkedFiles[0] = {"T:\\SND", "ALLBYTES.OBJ"};
@@ -141,9 +141,9 @@ TEST_F(Hp48KermitTest, SendThenGetBackTheSameBytes) {
 // Alt D lists the calculator's variables (its first line names the
 // folder), Alt F ends its server; then PgDn without a name takes what the
 // calculator's own SEND sends.
-TEST_F(Hp48KermitTest, DirectoryFinishThenTheCalculatorSends) {
+TEST_F(Hp48KermitInterop, DirectoryFinishThenTheCalculatorSends) {
   ASSERT_TRUE(calc_->Run("\"HELLO\" 'KV' STO")) << calc_->Screen();
-  ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->Screen();
+  ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->LastOutput() << "\n" << calc_->Screen();
   KeyWatchdog dog(kCommandMs);
   ASSERT_TRUE(RemoteDirectoryCommand());
   EXPECT_TRUE(TransferState.LastTransferOk) << Shown();
