@@ -18,8 +18,8 @@ uint8_t CommandOfScan(uint8_t scan) {
     case 0x32: return command::UpdateBible;  // Alt M
     case k::Down: return command::Down;
     case k::PgUp: return command::PgUp;
-    case 0x17: return command::Info;  // Alt I (Ctrl+W gives the same code)
-    case 0x2D: return command::Quit;  // Alt X, the same code as Esc
+    case 0x17: return command::Info;             // Alt I (Ctrl+W gives the same code)
+    case 0x2D: return command::Quit;             // Alt X, the same code as Esc
     case 0x20: return command::RemoteDirectory;  // Alt D
     case 0x21: return command::FinishServer;     // Alt F
     default: return 0;

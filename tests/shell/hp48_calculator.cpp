@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -37,9 +38,7 @@ std::string EmulatedCalculator::HarnessFolder() {
 }
 
 EmulatedCalculator::EmulatedCalculator(const std::string& stateFolder)
-    : harness_(HarnessFolder()),
-      state_(stateFolder),
-      socket_("vorlane-interop-" + std::to_string(getpid())) {}
+    : harness_(HarnessFolder()), state_(stateFolder), socket_("vorlane-interop-" + std::to_string(getpid())) {}
 
 EmulatedCalculator::~EmulatedCalculator() {
   if (started_) Driver({"stop"}, 30);
@@ -79,6 +78,17 @@ bool EmulatedCalculator::Start() {
 }
 
 bool EmulatedCalculator::Run(const std::string& commandLine) { return Driver({"run", commandLine}, 60) == 0; }
+
+std::string EmulatedCalculator::Diagnostics() {
+  std::string last = output_;
+  Driver({"status"}, 30);
+  std::string text = "driver: " + last + "\nstatus: " + output_ + "\nscreen:\n" + Screen();
+  std::ifstream log(state_ + "/x48ng/stderr.log");
+  std::string line;
+  text += "emulator's stderr:\n";
+  while (std::getline(log, line)) text += line + "\n";
+  return text;
+}
 
 std::string EmulatedCalculator::Screen() {
   Driver({"screen"}, 30);

@@ -34,6 +34,9 @@ class EmulatedCalculator {
 
   // The last driver call's output (for failure messages).
   const std::string& LastOutput() const { return output_; }
+  // What the emulator said on its way: the driver's status and its own
+  // error output (for failure messages).
+  std::string Diagnostics();
 
  private:
   int Driver(const std::vector<std::string>& args, int seconds);

@@ -71,7 +71,7 @@ class Hp48KermitInterop : public ::testing::Test {
   void SetUp() override {
     if (EmulatedCalculator::HarnessFolder().empty()) GTEST_SKIP() << "no HP48 emulator harness (../shared/hp48emu)";
     calc_ = std::make_unique<EmulatedCalculator>(dir_.Path() + "/emu");
-    ASSERT_TRUE(calc_->Start()) << calc_->LastOutput() << "\n" << calc_->Screen();
+    ASSERT_TRUE(calc_->Start()) << calc_->Diagnostics();
 
     console::headless::Install(25);
     con_ = std::make_unique<AnsweringConsole>();
@@ -113,7 +113,7 @@ class Hp48KermitInterop : public ::testing::Test {
 // byte for byte the file sent; a name the calculator does not hold ends in
 // its error packet, shown.
 TEST_F(Hp48KermitInterop, SendThenGetBackTheSameBytes) {
-  ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->LastOutput() << "\n" << calc_->Screen();
+  ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->Diagnostics();
   const std::string object = StringObject(AllByteValues());
   dir_.Write("T/SND/ALLBYTES.OBJ", object);
   MarkedFiles[0] = {"T:\\SND", "ALLBYTES.OBJ"};
@@ -143,7 +143,7 @@ TEST_F(Hp48KermitInterop, SendThenGetBackTheSameBytes) {
 // calculator's own SEND sends.
 TEST_F(Hp48KermitInterop, DirectoryFinishThenTheCalculatorSends) {
   ASSERT_TRUE(calc_->Run("\"HELLO\" 'KV' STO")) << calc_->Screen();
-  ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->LastOutput() << "\n" << calc_->Screen();
+  ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->Diagnostics();
   KeyWatchdog dog(kCommandMs);
   ASSERT_TRUE(RemoteDirectoryCommand());
   EXPECT_TRUE(TransferState.LastTransferOk) << Shown();
