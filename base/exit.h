@@ -10,7 +10,7 @@ namespace base {
 // The program's exit codes; a signal that ends it gives 128 + the signal.
 constexpr int kExitOk = 0;
 constexpr int kExitFatalPanel = 1;  // after a fatal error panel (codes 1 to 8)
-constexpr int kExitFailure = 2;     // a fatal error, or a terminal that cannot be used
+constexpr int kExitFailure = 2;     // a fatal error, a terminal that cannot be used, a wrong argument
 
 // Thrown to end the program with an exit code (the fatal error panel, the
 // end of the main loop). main() catches it; tests may catch it too. Message

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/exit.h"
+
 #ifndef VORLANE_VERSION
 #define VORLANE_VERSION "1.0"
 #endif
@@ -39,7 +41,8 @@ constexpr const char* kHelp =
     "  SET SIZE   1024 ou 128 (octets par bloc)\n"
     "  SET LINE   25, 43 ou 50 (lignes d'écran)\n"
     "\n"
-    "Ce fichier d'exemple : " VORLANE_DOCDIR "/HP48.INI.example\n"
+    "Ce fichier d'exemple : " VORLANE_DOCDIR
+    "/HP48.INI.example\n"
     "La touche Alt C du programme modifie les réglages et les enregistre.\n"
     "\n"
     "Variables d'environnement :\n"
@@ -63,15 +66,15 @@ constexpr const char* kVersion = "vorlane (HP Vorlane) " VORLANE_VERSION "\n";
 int Print(std::FILE* to, const char* text, const char* more, int code) {
   std::fputs(text, to);
   if (more) std::fputs(more, to);
-  return std::fflush(to) == 0 && !std::ferror(to) ? code : 2;
+  return std::fflush(to) == 0 && !std::ferror(to) ? code : base::kExitFailure;
 }
 
 }  // namespace
 
 int AnswerCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   if (argc <= 1) return -1;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return Print(out, kUsage, kHelp, 0);
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return Print(out, kVersion, nullptr, 0);
-  Print(err, kUsage, "Essayez : vorlane --help\n", 2);
-  return 2;
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return Print(out, kUsage, kHelp, base::kExitOk);
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return Print(out, kVersion, nullptr, base::kExitOk);
+  Print(err, kUsage, "Essayez : vorlane --help\n", base::kExitFailure);
+  return base::kExitFailure;
 }

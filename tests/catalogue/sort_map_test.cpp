@@ -180,6 +180,8 @@ TEST_F(SortMapTest, EscapeTypedAheadStopsAtTheExchangeItReaches) {
   };
   const std::vector<std::string> seven = {"G", "C", "E", "A", "F", "B", "D"};
   const std::vector<std::string> six = {"B", "A", "C", "F", "E", "D"};
+  // One case a line.
+  // clang-format off
   const std::vector<Case> cases = {
       {seven, 1, {"G", "C", "E", "A", "F", "B", "D"}},
       {seven, 2, {"A", "C", "E", "G", "F", "B", "D"}},
@@ -193,6 +195,7 @@ TEST_F(SortMapTest, EscapeTypedAheadStopsAtTheExchangeItReaches) {
       {six, 3, {"A", "B", "C", "F", "E", "D"}},
       {six, 0, {"A", "B", "C", "D", "E", "F"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.Names) + " Escape at " + std::to_string(c.EscapeAt));
     Start(25);

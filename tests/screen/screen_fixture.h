@@ -44,8 +44,8 @@ inline std::vector<std::pair<int, int>> Differences(const ScreenSnapshot& a, con
 inline void FillPattern() {
   for (int r = 0; r < console::ScreenRows(); ++r)
     for (int c = 0; c < console::kColumns; ++c)
-      console::PutCell(c, r, console::Cell{static_cast<uint8_t>('!' + (r * 7 + c) % 90),
-                                           static_cast<uint8_t>((r * 13 + c) % 256)});
+      console::PutCell(
+          c, r, console::Cell{static_cast<uint8_t>('!' + (r * 7 + c) % 90), static_cast<uint8_t>((r * 13 + c) % 256)});
 }
 
 // The three permanent windows as start-up opens them (information panel,
