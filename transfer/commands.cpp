@@ -30,15 +30,6 @@ int EnterMarkedFolder(const std::string& folder) {
   return dos::ChangeFolder(folder);
 }
 
-// The transfer's messages stay in the work area until the user has read
-// them: the key that ends the wait is taken, so it does not act as a
-// command too.
-void KeepMessagesUntilAKey() {
-  console::WriteLn();
-  console::Write(base::Cp(" Une touche pour continuer ..."));
-  FlushKeyboard();
-  if (console::ReadKey() == 0) console::ReadKey();  // both halves of an extended key
-}
 
 void ReceiveBatch() {
   TransferStateRecord& t = TransferState;
@@ -60,6 +51,14 @@ void ReceiveOneXmodemFile() {
 
 }  // namespace
 
+// The key that ends the wait is taken, so it does not act as a command too.
+void KeepMessagesUntilAKey() {
+  console::WriteLn();
+  console::Write(base::Cp(" Une touche pour continuer ..."));
+  FlushKeyboard();
+  if (console::ReadKey() == 0) console::ReadKey();  // both halves of an extended key
+}
+
 bool ReceiveCommand() {
   ClearWorkArea();
   if (!BeginTransfer()) return false;
@@ -71,7 +70,9 @@ bool ReceiveCommand() {
     ReceiveOneXmodemFile();
   EndTransfer();
   // An empty XMODEM name line received nothing: there is nothing to read.
-  if (TransferState.UseYmodem || !TransferState.TransferName.empty()) KeepMessagesUntilAKey();
+  // With Kermit an empty line waited for the calculator to send.
+  if (TransferState.Protocol != TransferProtocol::Xmodem || !TransferState.TransferName.empty())
+    KeepMessagesUntilAKey();
   return true;
 }
 
@@ -82,8 +83,9 @@ bool SendMarkedFiles() {
   if (std::find(send, send + MarkedCount, true) == send + MarkedCount) return true;  // all left out
   if (!BeginTransfer()) return false;
   if (TransferState.Protocol == TransferProtocol::Kermit) {
-    SendMarkedFilesByKermit();
+    SendMarkedFilesByKermit(send);
     EndTransfer();
+    KeepMessagesUntilAKey();
     return true;
   }
   TransferStateRecord& t = TransferState;

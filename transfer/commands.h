@@ -18,3 +18,7 @@ extern uint8_t MarkedCount;
 // could not be opened (code 9 shown), true when it ran to its end.
 bool ReceiveCommand();   // PgDn: receive files from the calculator
 bool SendMarkedFiles();  // PgUp: send the marked files
+
+// The end of a transfer command: " Une touche pour continuer ..." under its
+// messages, which stay until a key (taken, so it acts as no command).
+void KeepMessagesUntilAKey();

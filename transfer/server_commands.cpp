@@ -55,9 +55,10 @@ void ClearWorkArea() {
 
 bool KermitMode() { return TransferSettingsOf(AppSettings).Protocol == TransferProtocol::Kermit; }
 
-void SendMarkedFilesByKermit() {
+void SendMarkedFilesByKermit(const bool (&send)[kMaxMarkedFiles]) {
   std::vector<std::string> paths;
-  for (int n = 0; n < MarkedCount && n < kMaxMarkedFiles; ++n) paths.push_back(MarkedPath(MarkedFiles[n]));
+  for (int n = 0; n < MarkedCount && n < kMaxMarkedFiles; ++n)
+    if (send[n]) paths.push_back(MarkedPath(MarkedFiles[n]));
   TransferState.LastTransferOk = KermitSendFiles(paths);
 }
 
@@ -77,6 +78,8 @@ bool RemoteDirectoryCommand() {
   if (TransferState.LastTransferOk) {
     console::ClrScr();
     ShowTextPages(text);
+  } else {
+    KeepMessagesUntilAKey();
   }
   return true;
 }
@@ -86,6 +89,7 @@ bool FinishServerCommand() {
   if (!BeginTransfer()) return false;
   TransferState.LastTransferOk = KermitFinish();
   EndTransfer();
+  KeepMessagesUntilAKey();
   return true;
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 #include <string>
 
+#include "transfer/commands.h"
+
 // True when the protocol setting is Kermit.
 bool KermitMode();
 
@@ -12,13 +14,15 @@ bool KermitMode();
 // The marked files go as one batch, each under its DOS name. The receive
 // asks for a name as the XMODEM receive does: a name typed is asked of the
 // server (GET), none waits for the calculator to send.
-void SendMarkedFilesByKermit();
+// send[n] is false for a marked file the user chose to leave out.
+void SendMarkedFilesByKermit(const bool (&send)[kMaxMarkedFiles]);
 void ReceiveByKermit();
 
 // Alt D and Alt F of the main screen, in Kermit mode. Both return false
 // when the command was abandoned because the serial port could not be
 // opened (code 9 shown), true when it ran to its end. The directory is
-// shown in the work area page by page.
+// shown in the work area page by page; a failure's messages, and those of
+// FINISH, stay until a key.
 bool RemoteDirectoryCommand();
 bool FinishServerCommand();
 

@@ -11,6 +11,7 @@
 #include "transfer/commands.h"
 #include "transfer/packet.h"
 #include "transfer/session.h"
+#include "kermit_fixture.h"
 #include "lrzsz_fixture.h"
 #include "support/fault_fs.h"
 #include "transfer_fixture.h"
@@ -106,6 +107,35 @@ TEST_F(CommandTest, DamagedObjectsAreAskedAboutBeforeTheBatch) {
   EXPECT_EQ(dir.Read("rcv/GOOD.HP"), dir.Read("A/GOOD.HP"));
   EXPECT_EQ(dir.Read("rcv/BAD2.LIB"), dir.Read("A/BAD2.LIB"));
   EXPECT_EQ(dir.Read("rcv/NOTE.TXT"), "not an HP48 file");
+}
+
+// Kermit mode: the marked files of two folders go as one batch to
+// C-Kermit, without the damaged one the user left out, and the messages
+// stay until a key.
+TEST_F(CommandTest, KermitBatchWithoutTheFilesLeftOut) {
+  if (!KermitPeersAvailable()) GTEST_SKIP() << "kermit, gkermit or socat missing";
+  std::string lib = ReadHostFile(std::string(VORLANE_SOURCE_DIR) + "/tests/fixtures/hp48/UTIL/tea48.lib");
+  lib[400] ^= 0x10;
+  dir.Write("A/BAD1.LIB", lib);
+  dir.Write("B/GOOD.HP", ReadHostFile(std::string(VORLANE_SOURCE_DIR) + "/tests/fixtures/hp48/MATH/Math.obj"));
+  dir.Write("A/NOTE.TXT", "not an HP48 file");
+  MarkedFiles[0] = {"T:\\A", "BAD1.LIB"};
+  MarkedFiles[1] = {"T:\\B", "GOOD.HP"};
+  MarkedFiles[2] = {"T:\\A", "NOTE.TXT"};
+  MarkedCount = 3;
+  UseSettings("COM1~", "9600~", "K~erm", false);
+  LrzszPeer receiver("", rcv, CKermit(pair->B, "receive"), 40);
+  hc->Keys("N Space");
+  KeyWatchdog dog(30000);
+  EXPECT_TRUE(SendMarkedFiles());
+  EXPECT_EQ(receiver.Wait(10000), 0) << receiver.Log();
+  EXPECT_FALSE(dog.Fired());
+  ExpectMessagesKeptUntilAKey(*hc, " -> Transfert complet !");
+  EXPECT_FALSE(dir.Exists("rcv/BAD1.LIB"));
+  EXPECT_EQ(dir.Read("rcv/GOOD.HP"), dir.Read("B/GOOD.HP"));
+  EXPECT_EQ(dir.Read("rcv/NOTE.TXT"), "not an HP48 file");
+  EXPECT_TRUE(TransferState.LastTransferOk);
+  EXPECT_EQ(hc->Bells(), 1);
 }
 
 TEST_F(CommandTest, XmodemFileWaitsForAKeyAfterItsSuccess) {
