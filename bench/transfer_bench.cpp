@@ -274,18 +274,26 @@ struct Outcome {
   std::string Failure;
 };
 
+// Keys a command did not ask for are not left for the next one.
+void DropKeysLeft() {
+  console::FlushKeyboard();
+  while (Console->KeysLeft() > 0) console::ReadKey();
+}
+
 Outcome OursToRb(int64_t size, double bps) {
   Folders f = Prepare(size);
   Line line(bps);
   UsePort(line);
   MarkedFiles[0] = {"T:\\SND", FileName(size)};
   MarkedCount = 1;
+  Console->Keys("Space");  // the command's messages stay until a key
   Watchdog dog(*Console);
   auto t0 = Clock::now();
   Peer rb(line.B(), f.Rcv, {"rb", "-y"});
   bool ran = SendMarkedFiles();
   int status = rb.Wait();
   auto t1 = Clock::now();
+  DropKeysLeft();
   if (!ran || !TransferState.LastTransferOk || status != 0 || !Arrived(f.Rcv, size))
     return {0, "our send failed, rb exit " + std::to_string(status)};
   return {Seconds(t0, t1), {}};
@@ -311,16 +319,16 @@ Outcome SbToOurs(int64_t size, double bps) {
   UsePort(line);
   if (dos::ChangeFolder("T:\\RCV") != dos::Ok) return {0, "no receiving folder"};
   // One key before the file's header, one after it, one before the end of
-  // the batch: the receiver asks for each.
-  Console->Keys("Space Space Space");
+  // the batch: the receiver asks for each; one more for the messages, which
+  // stay until a key.
+  Console->Keys("Space Space Space Space");
   Watchdog dog(*Console);
   auto t0 = Clock::now();
   Peer sb(line.B(), f.Snd, {"sb", "-k", FileName(size)});
   bool ran = ReceiveCommand();
   int status = sb.Wait();
   auto t1 = Clock::now();
-  console::FlushKeyboard();
-  while (Console->KeysLeft() > 0) console::ReadKey();
+  DropKeysLeft();
   if (!ran || status != 0 || !Arrived(f.Rcv, size)) return {0, "our receive failed, sb exit " + std::to_string(status)};
   return {Seconds(t0, t1), {}};
 }
@@ -426,10 +434,11 @@ KermitOutcome OursToKermit(int64_t size, double bps) {
   MarkedCount = 1;
   Peer receiver(line.B(), f.Rcv, CKermit(line.B(), "receive"), false);
   LetReceiverStart();
+  Console->Keys("Space");  // the command's messages stay until a key
   Watchdog dog(*Console);
   auto t0 = Clock::now();
   bool ran = SendMarkedFiles();
-  console::FlushKeyboard();
+  DropKeysLeft();
   if (!ran || !TransferState.LastTransferOk) return {{0, "our Kermit send failed"}};  // the receiver is stopped
   int status = receiver.Wait();
   auto t1 = Clock::now();
@@ -442,9 +451,9 @@ KermitOutcome KermitToOurs(int64_t size, double bps) {
   Line line(bps);
   KermitSide ours(line);
   if (dos::ChangeFolder("T:\\RCV") != dos::Ok) return {{0, "no receiving folder"}};
-  // No name: the receive waits for the sender. Keys beyond the first are
-  // there for an outcome kept until a key.
-  Console->Keys("Enter Space Space");
+  // No name: the receive waits for the sender; then its messages stay
+  // until a key.
+  Console->Keys("Enter Space");
   Watchdog dog(*Console);
   Clock::time_point t0;
   std::unique_ptr<Peer> sender;
@@ -457,8 +466,7 @@ KermitOutcome KermitToOurs(int64_t size, double bps) {
   start.join();
   int status = sender->Wait();
   auto t1 = Clock::now();
-  console::FlushKeyboard();
-  while (Console->KeysLeft() > 0) console::ReadKey();
+  DropKeysLeft();
   if (!ran || !TransferState.LastTransferOk || status != 0 || !Arrived(f.Rcv, size))
     return {{0, "our Kermit receive failed, kermit exit " + std::to_string(status)}};
   return Timed(line, bps, t0, t1);
