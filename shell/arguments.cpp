@@ -37,7 +37,7 @@ constexpr const char* kHelp =
     "  SET PATH   dossier affiché au départ (DOS, ou Linux s'il commence par /)\n"
     "  SET PORT   COM1 ou COM2\n"
     "  SET BAUD   1200, 2400, 4800 ou 9600\n"
-    "  SET MODE   Xmodem ou Ymodem\n"
+    "  SET MODE   Xmodem, Ymodem ou Kermit\n"
     "  SET SIZE   1024 ou 128 (octets par bloc)\n"
     "  SET LINE   25, 43 ou 50 (lignes d'écran)\n"
     "\n"
