@@ -8,10 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "catalogue/record.h"
+#include "dos/dos.h"
 #include "screen/text.h"
 
 namespace bench {
@@ -51,6 +53,19 @@ inline std::string CatalogueBytes(int n) {
 inline void WriteCatalogue(const std::filesystem::path& folder, const std::string& bytes) {
   std::ofstream out(folder / "RU_Zedov", std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The floor the catalogue commands are measured against: the open
+// catalogue read in one piece, with one call.
+inline std::unique_ptr<BibleRecord[]> ReadCatalogueInOnePiece() {
+  OpenBible bible;
+  OpenCatalogue(bible);
+  std::unique_ptr<BibleRecord[]> records(new BibleRecord[bible.Count]);
+  uint32_t done = 0;
+  dos::Seek(bible.F, 0);
+  dos::Read(bible.F, records.get(), bible.Count, done);
+  dos::Close(bible.F);
+  return records;
 }
 
 }  // namespace bench

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_catalogue.h"
 #include "bench/bench_support.h"
 #include "catalogue/commands.h"
 #include "catalogue/statistics.h"
@@ -123,14 +124,7 @@ void BM_StatisticsTally(benchmark::State& state) {
 void BM_ReadFloor(benchmark::State& state) {
   Setup(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    OpenBible bible;
-    OpenCatalogue(bible);
-    std::unique_ptr<BibleRecord[]> records(new BibleRecord[bible.Count]);
-    uint32_t done = 0;
-    dos::Seek(bible.F, 0);
-    dos::Read(bible.F, records.get(), bible.Count, done);
-    benchmark::DoNotOptimize(records.get());
-    dos::Close(bible.F);
+    benchmark::DoNotOptimize(bench::ReadCatalogueInOnePiece().get());
   }
 }
 

@@ -163,7 +163,7 @@ void Search(benchmark::State& state, bool terminal) {
   const int n = static_cast<int>(state.range(0));
   PutCatalogue(n);
   OpenBible bible;
-  if (!OpenCatalogue(bible) || bible.Count != n) return state.SkipWithError("catalogue not opened");
+  if (!OpenCatalogue(bible) || bible.Count != static_cast<uint32_t>(n)) return state.SkipWithError("catalogue not opened");
   SearchCriteria = SearchCriteriaRecord{};
   SearchCriteria.Author = "AUT007";
   for (auto _ : state) {
@@ -226,7 +226,7 @@ void Update(benchmark::State& state, bool terminal) {
     UpdateBible();
   }
   OpenBible bible;
-  if (!OpenCatalogue(bible) || bible.Count != n * 3 / 2) state.SkipWithError("wrong record count");
+  if (!OpenCatalogue(bible) || bible.Count != static_cast<uint32_t>(n * 3 / 2)) state.SkipWithError("wrong record count");
   dos::Close(bible.F);
 }
 

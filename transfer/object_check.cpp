@@ -39,7 +39,9 @@ bool AskAbout(const std::string& name, const hp48::ObjectReport& r) {
   console::WriteLn(base::Cp(" Fichier endommagé : ") + name);
   console::SetAttr(0x2E);
   console::ClrEol();
-  console::WriteLn(base::Cp(" " + hp48::DamageText(r)));
+  std::string reason = " ";  // appended, not " " + text: GCC 12 at -O2 sees a false overlap there
+  reason += hp48::DamageText(r);
+  console::WriteLn(base::Cp(reason));
   console::Write(base::Cp(" L'envoyer quand même (O/N) ? N"));
   console::GotoXY(console::WhereX() - 1, console::WhereY());
   bool yes = AskSendAnyway();

@@ -6,16 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/fixture_file.h"
 #include "editor_fixture.h"
 
 namespace {
-
-std::string Fixture(const std::string& rel) {
-  std::ifstream f(std::filesystem::path(VORLANE_SOURCE_DIR) / "tests/fixtures" / rel, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 std::string WorkText(const console::headless::HeadlessConsole& hc) {
   std::string out;
@@ -28,8 +22,8 @@ TEST_F(EditorTest, AltIShowsTheRecordFileAndAnyKeyGivesTheFormBack) {
   s.Name = "TEA48.LIB";
   s.Catalogue = "UTIL";
   WriteBible({Named("GONE.OBJ"), MakeRecord(s)});
-  tmp().Write("HP48/UTIL/TEA48.LIB", Fixture("hp48/UTIL/tea48.lib"));
-  tmp().Write("HP48/JEUX/GONE.OBJ", Fixture("hp48/MATH/Math.obj"));
+  tmp().Write("HP48/UTIL/TEA48.LIB", FixtureBytes("hp48/UTIL/tea48.lib"));
+  tmp().Write("HP48/JEUX/GONE.OBJ", FixtureBytes("hp48/MATH/Math.obj"));
   tmp().Write("HP48/GONE.OBJ", "not this one");
 
   hc().Keys("Up Alt-I");

@@ -6,29 +6,23 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/fixture_file.h"
 #include "main_screen_fixture.h"
 #include "screen/help.h"
 #include "shell/main_loop.h"
 
 namespace {
 
-std::string Fixture(const std::string& rel) {
-  std::ifstream f(std::filesystem::path(VORLANE_SOURCE_DIR) / "tests/fixtures" / rel, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 class DetailsTest : public MainScreenTest {
  protected:
   // The files of the folder, in listing order: a program, a library with
   // one byte changed, a text file with a %%HP header, a plain text.
   void MakeFolder() {
-    drive_.Write("A.OBJ", Fixture("hp48/MATH/Math.obj"));
-    std::string lib = Fixture("hp48/UTIL/tea48.lib");
+    drive_.Write("A.OBJ", FixtureBytes("hp48/MATH/Math.obj"));
+    std::string lib = FixtureBytes("hp48/UTIL/tea48.lib");
     lib[400] ^= 0x10;
     drive_.Write("B.LIB", lib);
-    drive_.Write("C.TXT", Fixture("hp48/UTIL/ROUND"));
+    drive_.Write("C.TXT", FixtureBytes("hp48/UTIL/ROUND"));
     drive_.Write("D.TXT", "plain text, no header\n");
     ShowFolder("D:\\");
   }
