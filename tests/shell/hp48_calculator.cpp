@@ -80,9 +80,10 @@ bool EmulatedCalculator::Start() {
 bool EmulatedCalculator::Run(const std::string& commandLine) { return Driver({"run", commandLine}, 60) == 0; }
 
 std::string EmulatedCalculator::Diagnostics() {
-  std::string last = output_;
+  std::string text = "driver: " + output_;
   Driver({"status"}, 30);
-  std::string text = "driver: " + last + "\nstatus: " + output_ + "\nscreen:\n" + Screen();
+  text += "\nstatus: " + output_;
+  text += "\nscreen:\n" + Screen();
   std::ifstream log(state_ + "/x48ng/stderr.log");
   std::string line;
   text += "emulator's stderr:\n";
