@@ -21,6 +21,7 @@ struct Source {
   dos::File File;
   std::vector<uint8_t> Data;
   size_t Pos = 0;
+  int64_t Acknowledged = 0;  // bytes of the file the receiver has ACKed
   bool Ended = false;
   bool Failed = false;
 
@@ -81,8 +82,10 @@ FileEnd SendData(Session& s, Source& src, bool& batchCancelled) {
     }
     if (src.Pos == src.Data.size()) break;
     std::string data;
-    src.Pos += EncodeData(src.Data.data() + src.Pos, src.Data.size() - src.Pos, s.P.ToPeer, room, data);
+    const size_t taken = EncodeData(src.Data.data() + src.Pos, src.Data.size() - src.Pos, s.P.ToPeer, room, data);
+    src.Pos += taken;
     if (!Step(s, 'D', data, reply)) return FileEnd::Failed;
+    src.Acknowledged += static_cast<int64_t>(taken);
     if (!reply.Data.empty() && (reply.Data[0] == 'X' || reply.Data[0] == 'Z')) {
       batchCancelled = reply.Data[0] == 'Z';
       return Step(s, 'Z', "D", reply) ? FileEnd::Skipped : FileEnd::Failed;
@@ -138,7 +141,9 @@ FileEnd SendOne(Session& s, const std::string& path, bool& batchCancelled) {
   if (end == FileEnd::Done) ShowLine(" -> Transfert complet !");
   if (end == FileEnd::Failed) ShowFailure(s);
   if (end == FileEnd::Skipped) console::WriteLn();
-  ShowTransferRate(start, static_cast<int32_t>(std::min<int64_t>(a.Size, 0x7FFFFFFF)));
+  // After a failure the rate counts what the receiver acknowledged.
+  const int64_t counted = end == FileEnd::Failed ? src.Acknowledged : a.Size;
+  ShowTransferRate(start, static_cast<int32_t>(std::min<int64_t>(counted, 0x7FFFFFFF)));
   return end;
 }
 

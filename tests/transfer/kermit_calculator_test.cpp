@@ -197,6 +197,39 @@ TEST_F(KermitCalculator, SendToTheCalculator) {
   EXPECT_TRUE(Shows(" -> Transfert complet !"));
 }
 
+// A receiver that stops a 35000-byte send with an error packet after three
+// data packets, one second after the start: the rate counts the bytes it
+// acknowledged, not the whole file.
+TEST_F(KermitCalculator, RateAfterAFailureCountsWhatWasAcknowledged) {
+  dir.Write("BIG", std::string(35000, 'a'));
+  hc->SetClock(12, 0, 0);
+  size_t acknowledged = 0;
+  PeerThread p([&] {
+    kp::Got g = kp::Read(line);
+    line.Send(kp::Frame('Y', g.Seq, kp::kInitAck, 1));
+    g = kp::Read(line);
+    line.Send(kp::Frame('Y', g.Seq, "", 3));
+    for (int n = 0; n < 3; ++n) {
+      g = kp::Read(line);
+      if (g.Type != 'D') return;
+      acknowledged += kp::Decode(g.Data).size();
+      line.Send(kp::Frame('Y', g.Seq, "", 3));
+    }
+    g = kp::Read(line);
+    hc->SetClock(12, 0, 1);
+    line.Send(kp::Frame('E', g.Seq, "Stop", 3));
+    kp::Read(line, 300);
+  });
+  KeyWatchdog dog(10000);
+  EXPECT_FALSE(KermitSendFiles({"BIG"}));
+  p.Join();
+  ASSERT_GT(acknowledged, 0u);
+  char rate[64];
+  std::snprintf(rate, sizeof rate, " Taux : %zu.00 Octets/s", acknowledged);
+  EXPECT_TRUE(Shows(" Total : 1 s")) << hc->Dump();
+  EXPECT_TRUE(Shows(rate)) << hc->Dump();
+}
+
 // GET, then the directory, with the server's check 3 agreed in between:
 // both commands go with block check 1, and a data packet sent twice (our
 // ACK lost) is acknowledged again and stored once.
