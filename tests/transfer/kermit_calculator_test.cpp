@@ -447,12 +447,8 @@ TEST_F(KermitCalculator, UnsafeNamesRefused) {
 // program's own files. An ordinary file of that name is replaced.
 TEST_F(KermitCalculator, EntriesThatAreNotThePeersToWrite) {
   TempDir outside;
-  const std::string target = outside.Write("OUTSIDE.TXT", "kept");
+  MakeEntriesThatAreNotFiles(outside);
   namespace fs = std::filesystem;
-  fs::create_symlink(target, dir.Path() + "/LINK.TXT");
-  fs::create_symlink(outside.Path() + "/NEW.TXT", dir.Path() + "/DANGLING");
-  fs::create_directory(dir.Path() + "/SUB");
-  ASSERT_EQ(mkfifo((dir.Path() + "/PIPE").c_str(), 0600), 0);
   dir.Write("HP48.INI", "own");
   dir.Write("PLAIN.TXT", "old");
   ResetAppSettings();

@@ -177,12 +177,8 @@ std::string CancelAfterHeader(ReceiverTest& t, const std::string& name) {
 // through or into, whatever the case of the name.
 TEST_F(ReceiverTest, LinksAndOtherEntriesThanFilesAreRefused) {
   TempDir outside;
-  const std::string target = outside.Write("OUTSIDE.TXT", "kept");
+  MakeEntriesThatAreNotFiles(outside);
   namespace fs = std::filesystem;
-  fs::create_symlink(target, dir.Path() + "/LINK.TXT");
-  fs::create_symlink(outside.Path() + "/NEW.TXT", dir.Path() + "/DANGLING");
-  fs::create_directory(dir.Path() + "/SUB");
-  ASSERT_EQ(mkfifo((dir.Path() + "/PIPE").c_str(), 0600), 0);
   // (The folder listing leaves out a dangling link and a FIFO: a name in
   // another case then makes a new file beside them, written through nothing.)
   for (const char* name : {"LINK.TXT", "link.txt", "Link.Txt", "DANGLING", "SUB", "sub", "PIPE"}) {

@@ -2,6 +2,9 @@
 // current folder, COM1 open on a pseudo-terminal whose master end the test
 // plays as the peer, and an independent packet codec for that peer.
 #pragma once
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -112,6 +115,17 @@ struct TransferFixture : ::testing::Test {
   }
   void TearDown() override { ClosePort(1); }
   bool Shows(const std::string& utf8) const { return hc->Dump().find(utf8) != std::string::npos; }
+  // Entries of the receive folder that a received name must never write
+  // through or into: LINK.TXT, a link to OUTSIDE.TXT ("kept") in outside;
+  // DANGLING, a link to outside's NEW.TXT, which does not exist; SUB, a
+  // folder; PIPE, a FIFO.
+  void MakeEntriesThatAreNotFiles(const TempDir& outside) const {
+    namespace fs = std::filesystem;
+    fs::create_symlink(outside.Write("OUTSIDE.TXT", "kept"), dir.Path() + "/LINK.TXT");
+    fs::create_symlink(outside.Path() + "/NEW.TXT", dir.Path() + "/DANGLING");
+    fs::create_directory(dir.Path() + "/SUB");
+    ASSERT_EQ(mkfifo((dir.Path() + "/PIPE").c_str(), 0600), 0);
+  }
 };
 
 // Runs the peer's script on a thread of its own while the test's thread
