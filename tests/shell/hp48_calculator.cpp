@@ -74,7 +74,11 @@ bool EmulatedCalculator::Start() {
   if (wire_.rfind("/dev/", 0) != 0 || stat(wire_.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
   // Keys typed before the calculator shows its stack may be lost: on a busy
   // machine its start-up takes longer than the driver's own wait.
-  return WaitFor("1:", 60);  // the stack is shown
+  if (WaitFor("1:", 30)) return true;  // the stack is shown
+  // A blank display is a calculator that is off or asleep: ON wakes it, as
+  // it would a user's.
+  Driver({"keys", "ON"}, 30);
+  return WaitFor("1:", 30);
 }
 
 bool EmulatedCalculator::Run(const std::string& commandLine) { return Driver({"run", commandLine}, 60) == 0; }
