@@ -122,6 +122,14 @@ inline Got SendInit(PtyPeer& line, const std::string& init) {
 const std::string kInit = "~* @-#Y3";     // the calculator's Send-Init
 const std::string kInitAck = "~* @-# 3";  // and its ACK to ours
 
+// The start of a file from the calculator: its Send-Init, then the F packet
+// naming it; the reply to the F packet.
+Got OfferFile(PtyPeer& line, const std::string& name) {
+  SendInit(line, kInit);
+  line.Send(Frame('F', 1, Encode(name), 3));
+  return Read(line);
+}
+
 }  // namespace kp
 
 struct KermitCalculator : TransferFixture {
@@ -426,11 +434,7 @@ TEST_F(KermitCalculator, UnsafeNamesRefused) {
     hc = &console::headless::Install(25);
     hc->RealTime = true;
     kp::Got reply;
-    PeerThread p([&] {
-      kp::SendInit(line, kp::kInit);
-      line.Send(kp::Frame('F', 1, kp::Encode(name), 3));
-      reply = kp::Read(line);
-    });
+    PeerThread p([&] { reply = kp::OfferFile(line, name); });
     KeyWatchdog dog(10000);
     EXPECT_FALSE(KermitReceiveFiles()) << name;
     p.Join();
@@ -459,9 +463,7 @@ TEST_F(KermitCalculator, EntriesThatAreNotThePeersToWrite) {
     hc->RealTime = true;
     kp::Got reply;
     PeerThread p([&] {
-      kp::SendInit(line, kp::kInit);
-      line.Send(kp::Frame('F', 1, kp::Encode(name), 3));
-      reply = kp::Read(line);
+      reply = kp::OfferFile(line, name);
       if (reply.Type != 'Y') return;
       int seq = 2;
       for (char type : {'D', 'Z', 'B'}) {
