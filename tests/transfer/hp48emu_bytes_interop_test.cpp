@@ -10,9 +10,11 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "com1_setup.h"
 #include "console/headless.h"
@@ -26,10 +28,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Looked for where the Kermit calculator tests look: VORLANE_HP48EMU, the
+// shared folder, or ../shared beside the source tree.
 std::string Harness() {
   const fs::path src(VORLANE_SOURCE_DIR);
-  for (const fs::path& p : {src / "../shared/hp48emu/hp48emu.sh", src / "../../shared/hp48emu/hp48emu.sh"})
-    if (fs::exists(p)) return fs::canonical(p).string();
+  std::vector<fs::path> folders;
+  if (const char* env = std::getenv("VORLANE_HP48EMU"); env && *env) folders.emplace_back(env);
+  folders.insert(folders.end(), {"/work/shared/hp48emu", src / "../shared/hp48emu", src / "../../shared/hp48emu"});
+  for (const fs::path& f : folders)
+    if (fs::exists(f / "hp48emu.sh")) return fs::canonical(f / "hp48emu.sh").string();
   return {};
 }
 
