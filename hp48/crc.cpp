@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "hp48/crc_detail.h"
 #include "hp48/object.h"
 
 namespace hp48 {
@@ -74,10 +75,45 @@ uint16_t AdvanceByZeros(uint16_t crc, uint64_t count) {
   return crc;
 }
 
+// The fastest way this processor has for long runs, chosen once. Below
+// kFoldFrom bytes folding's set-up and its closing table pass over 16
+// bytes cost more than the tables save.
+using BytePath = uint16_t (*)(uint16_t crc, const uint8_t* p, uint64_t bytes);
+const BytePath kLongRuns = detail::WideFoldingAvailable() ? detail::CrcBytesByWideFolding
+                           : detail::FoldingAvailable()   ? detail::CrcBytesByFolding
+                                                          : detail::CrcBytesByTable;
+constexpr uint64_t kFoldFrom = 64;
+
+uint16_t CrcBytes(uint16_t crc, const uint8_t* p, uint64_t bytes) {
+  return bytes >= kFoldFrom ? kLongRuns(crc, p, bytes) : detail::CrcBytesByTable(crc, p, bytes);
+}
+
+}  // namespace
+
+uint16_t CrcRange(const Nibbles& n, uint64_t from, uint64_t count, uint16_t crc) {
+  uint64_t i = from, end = from + count;
+  if (i < end && (i & 1)) crc = NibbleStep(crc, n.At(i++));
+  uint64_t bytes = (end - i) >> 1;
+  crc = CrcBytes(crc, n.Bytes + (i >> 1), bytes);
+  i += 2 * bytes;
+  if (i < end) crc = NibbleStep(crc, n.At(i));
+  return crc;
+}
+
+// The CRC is linear: from a, the nibbles give their CRC from 0 combined
+// with a carried through as many zero nibbles. One pass serves both.
+void CrcRangeTwice(const Nibbles& n, uint64_t from, uint64_t count, uint16_t& a, uint16_t& b) {
+  uint16_t fromZero = CrcRange(n, from, count, 0);
+  a = static_cast<uint16_t>(fromZero ^ AdvanceByZeros(a, count));
+  b = b == 0 ? fromZero : CrcRange(n, from, count, b);
+}
+
+namespace detail {
+
 // Whole bytes: a long run goes as four independent chains side by side
 // (each step of one chain waits for its previous step, four keep the
 // processor busy), joined afterwards through the zero-nibble powers.
-uint16_t CrcBytes(uint16_t crc, const uint8_t* p, uint64_t bytes) {
+uint16_t CrcBytesByTable(uint16_t crc, const uint8_t* p, uint64_t bytes) {
   if (bytes >= 1024) {
     const uint64_t q = (bytes / 4) & ~uint64_t{15};
     uint16_t c1 = 0, c2 = 0, c3 = 0;
@@ -100,25 +136,7 @@ uint16_t CrcBytes(uint16_t crc, const uint8_t* p, uint64_t bytes) {
   return crc;
 }
 
-}  // namespace
-
-uint16_t CrcRange(const Nibbles& n, uint64_t from, uint64_t count, uint16_t crc) {
-  uint64_t i = from, end = from + count;
-  if (i < end && (i & 1)) crc = NibbleStep(crc, n.At(i++));
-  uint64_t bytes = (end - i) >> 1;
-  crc = CrcBytes(crc, n.Bytes + (i >> 1), bytes);
-  i += 2 * bytes;
-  if (i < end) crc = NibbleStep(crc, n.At(i));
-  return crc;
-}
-
-// The CRC is linear: from a, the nibbles give their CRC from 0 combined
-// with a carried through as many zero nibbles. One pass serves both.
-void CrcRangeTwice(const Nibbles& n, uint64_t from, uint64_t count, uint16_t& a, uint16_t& b) {
-  uint16_t fromZero = CrcRange(n, from, count, 0);
-  a = static_cast<uint16_t>(fromZero ^ AdvanceByZeros(a, count));
-  b = b == 0 ? fromZero : CrcRange(n, from, count, b);
-}
+}  // namespace detail
 
 uint16_t CrcOfNibbles(const uint8_t* nibbles, size_t count, uint16_t crc) {
   for (size_t i = 0; i < count; ++i) crc = NibbleStep(crc, nibbles[i] & 0x0F);

@@ -1,6 +1,8 @@
 // The calculator's CRC-16: per nibble n, crc = (crc >> 4) ^ (((crc ^ n) & 0xF) * 0x1081).
 // The two nibbles of a byte, low first, make the reflected CCITT step of
-// that byte, so whole bytes go sixteen at a time through sliced tables.
+// that byte, so whole bytes go 16-byte blocks at a time: folded by
+// carry-less multiplies where the processor has them (x86-64 PCLMULQDQ),
+// else, and for short runs, through sliced tables.
 #pragma once
 #include <cstddef>
 #include <cstdint>
