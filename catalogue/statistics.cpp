@@ -27,17 +27,6 @@ void PutAll(dos::TextFile& report, const std::vector<std::string>& lines) {
 
 }  // namespace
 
-TalliedCatalogue TallyCatalogue(OpenBible& bible) {
-  TalliedCatalogue out;
-  const uint32_t cluster = dos::ClusterSize(0);
-  for (RecordPass pass(bible, 1, bible.Count); const BibleRecord* record = pass.Next();) {
-    const size_t libraries = out.Tally.Libraries.size();
-    TallyRecord(out.Tally, *record, pass.Number(), cluster);
-    if (out.Tally.Libraries.size() != libraries) out.LibraryRecords.push_back(*record);
-  }
-  return out;
-}
-
 namespace {
 
 void WriteReport(dos::TextFile& report, OpenBible& bible) {

@@ -14,10 +14,14 @@ constexpr int kRatingColumns = 5;
 // The column of a stored rating, or -1 for a rating that has none.
 int RatingColumn(const std::string& stored);
 
+// Rating counts by column; the slot after the last counts the ratings that
+// have no column, so that every record is counted somewhere without a test.
+using RatingCounts = uint32_t[kRatingColumns + 1];
+
 struct CatalogueStat {
   std::string Name;  // as stored, padding included
   uint32_t Files = 0;
-  uint32_t Ratings[kRatingColumns] = {};
+  RatingCounts Ratings = {};
   int64_t Size = 0;
 };
 
@@ -27,24 +31,31 @@ struct AuthorStat {
   int64_t Size = 0;
 };
 
-// A text of at most 8 characters as a hashable value: its characters, zero
-// filled, and its length (so "JEUX" and "JEUX" with four characters 0 are
-// different texts).
+// A text of at most 8 characters as a hashable value: its characters as one
+// little-endian word, zero filled, and its length (so "JEUX" and "JEUX" with
+// four characters 0 are different texts).
 struct ShortText {
-  uint8_t Chars[8] = {};
-  uint8_t Length = 0;
+  uint64_t Chars = 0;
+  uint32_t Length = 0;
   bool operator==(const ShortText&) const = default;
 };
-// Open addressing over ShortText keys: the tables of a report hold a few
-// hundred names, looked up once per record.
-struct ShortTextIndex {
-  std::vector<ShortText> Keys;
-  std::vector<uint32_t> Values;  // kNoEntry where a slot is free
-  size_t Count = 0;
-};
 constexpr uint32_t kNoEntry = 0xFFFFFFFF;
-// The value of key, or next (then added is true) when the key is new.
-uint32_t FindOrAdd(ShortTextIndex& index, const ShortText& key, uint32_t next, bool& added);
+// A slot of the index, 16 bytes (four to a cache line): a key's characters
+// and length, and its value, kNoEntry where the slot is free.
+struct ShortTextSlot {
+  uint64_t Chars = 0;
+  uint32_t Length = 0;
+  uint32_t Value = kNoEntry;
+};
+// Open addressing over ShortText keys: the tables of a report hold a few
+// hundred names, looked up once per record. The slot of a key is the top
+// bits of its Fibonacci hash: Shift is 64 less their number.
+struct ShortTextIndex {
+  std::vector<ShortTextSlot> Slots;
+  size_t Mask = 0;  // Slots.size() - 1
+  size_t Count = 0;
+  int Shift = 64;
+};
 
 // Everything one report counts. Sizes are summed in 64 bits so that a
 // catalogue of more than 2 GB still adds up, and counted in 32 bits, so that
@@ -54,19 +65,20 @@ struct StatisticsTally {
   uint32_t Records = 0;
   int64_t TotalSize = 0;
   int64_t DiskSize = 0;  // each file counted as at least one cluster
-  uint32_t Ratings[kRatingColumns] = {};
+  RatingCounts Ratings = {};
   std::vector<CatalogueStat> Catalogues;  // in order of first appearance
   std::vector<AuthorStat> Authors;        // in order of first appearance
   std::vector<uint32_t> Libraries;        // record numbers of the "LIB" records
-  uint32_t Months[12] = {};
+  // By the month field of the date (4 bits): 1 to 12 are the months of the
+  // calendar, the other values are counted nowhere else.
+  uint32_t Months[16] = {};
   ShortTextIndex CatalogueIndex, AuthorIndex;
-  // The records of one folder follow each other: the last catalogue found.
-  ShortText LastCatalogue;
+  // The records of one folder follow each other: the last catalogue found,
+  // its field as stored.
+  uint8_t LastCatalogue[9] = {};
   uint32_t LastCatalogueEntry = kNoEntry;
 };
 
-// Counts record j into the tally.
-void TallyRecord(StatisticsTally& tally, const BibleRecord& record, uint32_t j, uint32_t clusterSize);
 // Orders the authors by object count, largest first, with the exchanges of
 // the report's ranking (entries of equal counts are never exchanged with each
 // other directly, which fixes their order).

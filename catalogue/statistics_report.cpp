@@ -52,7 +52,7 @@ std::string CatalogueLine(const CatalogueStat& c, int64_t totalSize) {
   PadChar = '.';
   std::string line = " . " + PadRight(name, 8) + "..";
   PadChar = 0;
-  for (uint32_t count : c.Ratings) line += count == 0 ? "...." : RightAligned(count, 3) + ".";
+  for (int k = 0; k < kRatingColumns; ++k) line += c.Ratings[k] == 0 ? "...." : RightAligned(c.Ratings[k], 3) + ".";
   line += '.';
   line += RightAligned(c.Files, 4);
   line += ' ';
@@ -125,9 +125,9 @@ std::vector<std::string> Calendar(const StatisticsTally& t) {
   std::vector<std::string> lines = {"  ****** CALENDRIER 19XX ******", "",
                                     "JAN FEV MAR AVR MAI JUI JUI AOU SEP OCT NOV DEC", std::string(47, '\xC4')};
   std::string counts, shares;
-  for (uint32_t m : t.Months) {
-    counts += RightAligned(m, 3) + " ";
-    shares += Percent(m, t.Records, 0, 2) + "% ";
+  for (int month = 1; month <= 12; ++month) {
+    counts += RightAligned(t.Months[month], 3) + " ";
+    shares += Percent(t.Months[month], t.Records, 0, 2) + "% ";
   }
   lines.push_back(counts);
   lines.push_back(shares);

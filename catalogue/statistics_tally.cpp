@@ -6,142 +6,162 @@
 #include <utility>
 
 #include "catalogue/statistics.h"
+#include "dos/dos.h"
 
 namespace {
 
-// The characters of a text field of at most 8 characters, as stored. The
-// field is taken as one 64-bit word (the catalogue is little-endian, as the
-// machines it runs on), the bytes past its length cleared: a tally looks at
-// two such fields of every record.
+// A text field of at most 8 characters as stored: its length byte, then its
+// characters taken as one 64-bit word (the catalogue is little-endian, as
+// the machines it runs on) with the bytes past the length cleared. A tally
+// looks at two such fields of every record.
 static_assert(std::endian::native == std::endian::little);
-template <size_t N>
-ShortText StoredText(const uint8_t (&field)[N]) {
-  static_assert(N == 9);
+constexpr uint64_t kLengthMask[9] = {0,
+                                     0xFF,
+                                     0xFFFF,
+                                     0xFFFFFF,
+                                     0xFFFFFFFF,
+                                     0xFFFFFFFFFF,
+                                     0xFFFFFFFFFFFF,
+                                     0xFFFFFFFFFFFFFF,
+                                     0xFFFFFFFFFFFFFFFF};
+ShortText StoredText(const uint8_t (&field)[9]) {
   ShortText t;
-  t.Length = field[0] < N - 1 ? field[0] : N - 1;
-  uint64_t chars = 0;
-  std::memcpy(&chars, field + 1, 8);
-  if (t.Length < 8) chars &= (uint64_t{1} << (8 * t.Length)) - 1;
-  std::memcpy(t.Chars, &chars, 8);
+  t.Length = field[0] < 8 ? field[0] : 8;
+  std::memcpy(&t.Chars, field + 1, 8);
+  t.Chars &= kLengthMask[t.Length];
   return t;
 }
 
 // Trailing characters 0 removed, as TrimRight does with PadChar 0: the
 // length up to the last byte that is not 0 (those past the length are 0).
 ShortText Trimmed(ShortText t) {
-  uint64_t chars = 0;
-  std::memcpy(&chars, t.Chars, 8);
-  t.Length = static_cast<uint8_t>((64 - std::countl_zero(chars) + 7) / 8);
+  t.Length = static_cast<uint32_t>((64 - std::countl_zero(t.Chars) + 7) / 8);
   return t;
 }
 
-std::string TextOf(const ShortText& t) { return std::string(reinterpret_cast<const char*>(t.Chars), t.Length); }
-
-int RatingColumnOf(const uint8_t (&field)[3]) {
-  if (field[0] != 2) return -1;
-  const uint8_t a = field[1], b = field[2];
-  if (a == 0 && b == 0) return 0;
-  if (a == 'A' && b == 'B') return 1;
-  if (a == 'B' && b == 0) return 2;
-  if (a == 'T' && b == 'B') return 3;
-  if (a == 'E' && b == '!') return 4;
-  return -1;
+std::string TextOf(const ShortText& t) {
+  char chars[8];
+  std::memcpy(chars, &t.Chars, 8);
+  return std::string(chars, t.Length);
 }
 
-}  // namespace
+// A rating field (length byte and two characters) as one number.
+constexpr uint32_t RatingKey(uint8_t length, uint8_t a, uint8_t b) {
+  return uint32_t{length} | uint32_t{a} << 8 | uint32_t{b} << 16;
+}
 
-namespace {
+// The column of a stored rating, kRatingColumns when it has none. Worked
+// out with arithmetic rather than tests: ratings vary from one record to
+// the next, so a test per column would often be guessed wrong.
+int RatingSlot(const uint8_t (&field)[3]) {
+  const uint32_t key = RatingKey(field[0], field[1], field[2]);
+  return kRatingColumns - kRatingColumns * (key == RatingKey(2, 0, 0)) - (kRatingColumns - 1) * (key == RatingKey(2, 'A', 'B')) -
+         (kRatingColumns - 2) * (key == RatingKey(2, 'B', 0)) - (kRatingColumns - 3) * (key == RatingKey(2, 'T', 'B')) -
+         (kRatingColumns - 4) * (key == RatingKey(2, 'E', '!'));
+}
 
-uint64_t HashOf(const ShortText& t) {
-  uint64_t chars = 0;
-  std::memcpy(&chars, t.Chars, sizeof chars);
-  // The finaliser of splitmix64: every input bit reaches the low bits.
-  uint64_t h = chars + t.Length * 0x9E3779B97F4A7C15ull;
-  h = (h ^ h >> 30) * 0xBF58476D1CE4E5B9ull;
-  h = (h ^ h >> 27) * 0x94D049BB133111EBull;
-  return h ^ h >> 31;
+bool IsLibrary(const BibleRecord& r) {
+  uint32_t id = 0;
+  std::memcpy(&id, r.Id, 4);
+  return id == (3u | uint32_t{'L'} << 8 | uint32_t{'I'} << 16 | uint32_t{'B'} << 24);
+}
+
+size_t SlotOf(const ShortTextIndex& index, uint64_t chars, uint32_t length) {
+  return static_cast<size_t>((chars + length) * 0x9E3779B97F4A7C15ull >> index.Shift);
 }
 
 void Grow(ShortTextIndex& index) {
-  const size_t size = index.Keys.empty() ? 64 : index.Keys.size() * 2;
   ShortTextIndex bigger;
-  bigger.Keys.assign(size, ShortText{});
-  bigger.Values.assign(size, kNoEntry);
-  for (size_t i = 0; i < index.Keys.size(); ++i) {
-    if (index.Values[i] == kNoEntry) continue;
-    size_t slot = HashOf(index.Keys[i]) & (size - 1);
-    while (bigger.Values[slot] != kNoEntry) slot = (slot + 1) & (size - 1);
-    bigger.Keys[slot] = index.Keys[i];
-    bigger.Values[slot] = index.Values[i];
+  bigger.Shift = index.Slots.empty() ? 64 - 6 : index.Shift - 1;
+  bigger.Slots.assign(size_t{1} << (64 - bigger.Shift), ShortTextSlot{});
+  bigger.Mask = bigger.Slots.size() - 1;
+  for (const ShortTextSlot& old : index.Slots) {
+    if (old.Value == kNoEntry) continue;
+    size_t slot = SlotOf(bigger, old.Chars, old.Length);
+    while (bigger.Slots[slot].Value != kNoEntry) slot = (slot + 1) & bigger.Mask;
+    bigger.Slots[slot] = old;
   }
   bigger.Count = index.Count;
   index = std::move(bigger);
 }
 
-}  // namespace
-
-uint32_t FindOrAdd(ShortTextIndex& index, const ShortText& key, uint32_t next, bool& added) {
-  if (2 * (index.Count + 1) > index.Keys.size()) Grow(index);
-  const size_t mask = index.Keys.size() - 1;
-  size_t slot = HashOf(key) & mask;
-  for (;;) {
-    if (index.Values[slot] == kNoEntry) {
-      index.Keys[slot] = key;
-      index.Values[slot] = next;
+// The value of key, or next (then added is true) when the key is new.
+inline uint32_t FindOrAdd(ShortTextIndex& index, const ShortText& key, uint32_t next, bool& added) {
+  if (2 * (index.Count + 1) > index.Slots.size()) Grow(index);
+  for (size_t slot = SlotOf(index, key.Chars, key.Length);; slot = (slot + 1) & index.Mask) {
+    ShortTextSlot& s = index.Slots[slot];
+    added = s.Value == kNoEntry;
+    if (added) {
+      s = {key.Chars, key.Length, next};
       ++index.Count;
-      added = true;
       return next;
     }
-    if (index.Keys[slot] == key) {
-      added = false;
-      return index.Values[slot];
-    }
-    slot = (slot + 1) & mask;
+    if (s.Chars == key.Chars && s.Length == key.Length) return s.Value;
   }
 }
 
-int RatingColumn(const std::string& stored) {
-  // Compared with their length: "B" is stored as B and a character 0.
-  uint8_t field[3] = {static_cast<uint8_t>(std::min<size_t>(stored.size(), 3)), 0, 0};
-  if (stored.size() > 2) return -1;
-  std::memcpy(field + 1, stored.data(), stored.size());
-  return RatingColumnOf(field);
+// The entry of the record's catalogue, as stored, exactly: trailing
+// characters 0 count. The field of the record before is kept as it was
+// read: when the bytes are the same, so is the catalogue.
+uint32_t CatalogueEntry(StatisticsTally& t, const BibleRecord& r) {
+  if (t.LastCatalogueEntry != kNoEntry && std::memcmp(t.LastCatalogue, r.Catalogue, sizeof r.Catalogue) == 0)
+    return t.LastCatalogueEntry;
+  const ShortText catalogue = StoredText(r.Catalogue);
+  bool added = false;
+  t.LastCatalogueEntry = FindOrAdd(t.CatalogueIndex, catalogue, static_cast<uint32_t>(t.Catalogues.size()), added);
+  std::memcpy(t.LastCatalogue, r.Catalogue, sizeof r.Catalogue);
+  if (added) t.Catalogues.push_back(CatalogueStat{TextOf(catalogue)});
+  return t.LastCatalogueEntry;
 }
 
-void TallyRecord(StatisticsTally& t, const BibleRecord& r, uint32_t j, uint32_t clusterSize) {
+// Counts record j into the tally; true when it is a library's.
+bool TallyRecord(StatisticsTally& t, const BibleRecord& r, uint32_t j, uint32_t clusterSize) {
   const int32_t size = r.Size;
   ++t.Records;
   t.TotalSize += size;
   t.DiskSize += std::max<int64_t>(size, clusterSize);
-  const uint32_t month = r.Date >> 16 >> 5 & 15;
-  if (month >= 1 && month <= 12) ++t.Months[month - 1];
-  if (r.Id[0] == 3 && std::memcmp(r.Id + 1, "LIB", 3) == 0) t.Libraries.push_back(j);
-  const int rating = RatingColumnOf(r.Rating);
-  if (rating >= 0) ++t.Ratings[rating];
+  ++t.Months[r.Date >> 16 >> 5 & 15];
+  const bool library = IsLibrary(r);
+  if (library) t.Libraries.push_back(j);
+  const int rating = RatingSlot(r.Rating);
+  ++t.Ratings[rating];
 
-  // The catalogue as stored, exactly: trailing characters 0 count.
-  bool added = false;
-  const ShortText catalogue = StoredText(r.Catalogue);
-  if (t.LastCatalogueEntry == kNoEntry || !(t.LastCatalogue == catalogue)) {
-    t.LastCatalogueEntry = FindOrAdd(t.CatalogueIndex, catalogue, static_cast<uint32_t>(t.Catalogues.size()), added);
-    t.LastCatalogue = catalogue;
-    if (added) t.Catalogues.push_back(CatalogueStat{TextOf(catalogue)});
-  }
-  const uint32_t c = t.LastCatalogueEntry;
-  CatalogueStat& cs = t.Catalogues[c];
+  CatalogueStat& cs = t.Catalogues[CatalogueEntry(t, r)];
   ++cs.Files;
   cs.Size += size;
-  if (rating >= 0) ++cs.Ratings[rating];
+  ++cs.Ratings[rating];
 
   // The author without its trailing characters 0; records without one are in
   // no entry.
   const ShortText author = Trimmed(StoredText(r.Author));
-  if (author.Length == 0) return;
+  if (author.Length == 0) return library;
+  bool added = false;
   const uint32_t a = FindOrAdd(t.AuthorIndex, author, static_cast<uint32_t>(t.Authors.size()), added);
   if (added) t.Authors.push_back(AuthorStat{TextOf(author)});
   AuthorStat& as = t.Authors[a];
   ++as.Objects;
   as.Size += size;
+  return library;
+}
+
+}  // namespace
+
+int RatingColumn(const std::string& stored) {
+  // Compared with their length: "B" is stored as B and a character 0.
+  if (stored.size() > 2) return -1;
+  uint8_t field[3] = {static_cast<uint8_t>(stored.size()), 0, 0};
+  std::memcpy(field + 1, stored.data(), stored.size());
+  const int slot = RatingSlot(field);
+  return slot == kRatingColumns ? -1 : slot;
+}
+
+TalliedCatalogue TallyCatalogue(OpenBible& bible) {
+  TalliedCatalogue out;
+  const uint32_t cluster = dos::ClusterSize(0);
+  for (RecordPass pass(bible, 1, bible.Count); const BibleRecord* record = pass.Next();) {
+    if (TallyRecord(out.Tally, *record, pass.Number(), cluster)) out.LibraryRecords.push_back(*record);
+  }
+  return out;
 }
 
 void RankAuthors(std::vector<AuthorStat>& authors) {
