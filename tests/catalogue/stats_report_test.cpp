@@ -1,5 +1,6 @@
 // HP_STAT.PRN, compared whole with a report worked out by hand, and the
 // pieces whose edges matter.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -235,6 +236,41 @@ TEST_F(StatsTest, RankingKeepsTheOrderOfItsExchanges) {
   // i=1: A-B, then B-E; i=2: A-D; i=3: C-B; C and A, equal, never meet
   // directly, so A ends before C although C follows it.
   EXPECT_EQ(order, "EDBAC");
+}
+
+// The bytes past a field's length are not part of its text: a catalogue or
+// an author left with old characters there is still the same one, whether
+// its records follow each other or not. A month field outside 1 to 12 is
+// counted in no month.
+TEST_F(StatsTest, BytesPastAFieldsLengthAreNotItsText) {
+  auto unpadded = [](BibleRecord& r) {
+    SetFieldText(r.Catalogue, "JEUX");
+    SetFieldText(r.Author, "ANNE");
+  };
+  auto leftovers = [](BibleRecord& r) {
+    SetFieldText(r.Catalogue, "JEUX");
+    SetFieldText(r.Author, "ANNE");
+    std::memcpy(r.Catalogue + 5, "OLD!", 4);
+    std::memcpy(r.Author + 5, "XYZW", 4);
+  };
+  auto month13 = [](BibleRecord& r) { r.Date = (r.Date & ~(uint32_t{15} << 21)) | uint32_t{13} << 21; };
+  WriteBible({Raw(S("A.ASC", "JEUX", "ANNE", "AB", "NEW", kAsc, 10, PackedDate(1994, 1, 2)), unpadded),
+              Raw(S("B.ASC", "JEUX", "ANNE", "AB", "NEW", kAsc, 10, PackedDate(1994, 1, 2)), leftovers),
+              Raw(S("C.ASC", "MATH", "BOB", "AB", "NEW", kAsc, 10, PackedDate(1994, 1, 2)), month13),
+              Raw(S("D.ASC", "JEUX", "ANNE", "AB", "NEW", kAsc, 10, PackedDate(1994, 1, 2)), leftovers)});
+  Run();
+  std::vector<std::string> lines = ReportLines();
+  std::vector<std::string> catalogues, authors;
+  for (const std::string& l : lines) {
+    if (l.rfind(" . ", 0) == 0) catalogues.push_back(l.substr(0, 12) + l.substr(34, 4));
+    if (l.find(" avec ") != std::string::npos) authors.push_back(l);
+  }
+  EXPECT_EQ(catalogues, (std::vector<std::string>{" . JEUX.....   3", " . MATH.....   1"}));
+  ASSERT_EQ(authors.size(), 2u);
+  EXPECT_EQ(authors[0].substr(0, 22), "   1. ANNE     avec  3");
+  EXPECT_EQ(authors[1].substr(0, 22), "   2. BOB      avec  1");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2].substr(0, 8), "  3   0 ") << "three records in January, none in February";
 }
 
 TEST_F(StatsTest, TablesGrowPastTheirOldLimits) {
