@@ -1,6 +1,6 @@
 #include "transfer/object_check.h"
 
-#include <vector>
+#include <memory>
 
 #include "base/cp437.h"
 #include "console/console.h"
@@ -57,15 +57,15 @@ hp48::ObjectReport ExamineDosFile(const std::string& dosPath, bool& found) {
   if (dos::Open(f, dosPath, dos::Mode::Read) != dos::Ok) return hp48::Examine(nullptr, 0);
   uint32_t size = 0;
   if (dos::FileSize(f, size) != dos::Ok) return hp48::Examine(nullptr, 0);
-  std::vector<uint8_t> bytes(size < kReadLimit ? size : kReadLimit);
+  // Left uninitialised: the read fills it whole or the file is not taken.
+  const uint32_t length = size < kReadLimit ? size : kReadLimit;
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[length]);
   uint32_t done = 0;
-  if (!bytes.empty() && (dos::Read(f, bytes.data(), static_cast<uint32_t>(bytes.size()), done) != dos::Ok ||
-                         done != bytes.size()))
+  if (length > 0 && (dos::Read(f, bytes.get(), length, done) != dos::Ok || done != length))
     return hp48::Examine(nullptr, 0);
   found = true;
-  hp48::ObjectReport r = hp48::Examine(bytes.data(), bytes.size());
-  if (r.Fault == hp48::Damage::TrailingBytes && r.Kind == hp48::FileKind::Binary)
-    r.FaultCount += size - bytes.size();
+  hp48::ObjectReport r = hp48::Examine(bytes.get(), length);
+  if (r.Fault == hp48::Damage::TrailingBytes && r.Kind == hp48::FileKind::Binary) r.FaultCount += size - length;
   return r;
 }
 
