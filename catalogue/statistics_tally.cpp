@@ -1,6 +1,7 @@
 // The tallies of the statistics report, one record at a time. Catalogue and
 // author names are at most 8 characters, so they are looked up as numbers.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -50,14 +51,32 @@ constexpr uint32_t RatingKey(uint8_t length, uint8_t a, uint8_t b) {
   return uint32_t{length} | uint32_t{a} << 8 | uint32_t{b} << 16;
 }
 
-// The column of a stored rating, kRatingColumns when it has none. Worked
-// out with arithmetic rather than tests: ratings vary from one record to
-// the next, so a test per column would often be guessed wrong.
+// The five ratings with a column fall into different cells of eight when
+// their two characters are combined as (a ^ b) & 7: one cell to look at, and
+// its key to compare, rather than a test per column (ratings vary from one
+// record to the next, so such tests are often guessed wrong).
+struct RatingCell {
+  uint32_t Key = 0xFFFFFFFF;  // no stored rating: its length byte is not 255
+  int Slot = kRatingColumns;
+};
+constexpr int RatingCellOf(uint8_t a, uint8_t b) { return (a ^ b) & 7; }
+constexpr std::array<RatingCell, 8> MakeRatingCells() {
+  constexpr uint8_t kColumns[kRatingColumns][2] = {{0, 0}, {'A', 'B'}, {'B', 0}, {'T', 'B'}, {'E', '!'}};
+  std::array<RatingCell, 8> cells{};
+  for (int c = 0; c < kRatingColumns; ++c) {
+    RatingCell& cell = cells[RatingCellOf(kColumns[c][0], kColumns[c][1])];
+    if (cell.Slot != kRatingColumns) throw "two rating columns share a cell";
+    cell = {RatingKey(2, kColumns[c][0], kColumns[c][1]), c};
+  }
+  return cells;
+}
+constexpr std::array<RatingCell, 8> kRatingCells = MakeRatingCells();
+
+// The column of a stored rating, kRatingColumns when it has none.
 int RatingSlot(const uint8_t (&field)[3]) {
-  const uint32_t key = RatingKey(field[0], field[1], field[2]);
-  return kRatingColumns - kRatingColumns * (key == RatingKey(2, 0, 0)) - (kRatingColumns - 1) * (key == RatingKey(2, 'A', 'B')) -
-         (kRatingColumns - 2) * (key == RatingKey(2, 'B', 0)) - (kRatingColumns - 3) * (key == RatingKey(2, 'T', 'B')) -
-         (kRatingColumns - 4) * (key == RatingKey(2, 'E', '!'));
+  const RatingCell& cell = kRatingCells[RatingCellOf(field[1], field[2])];
+  const int match = cell.Key == RatingKey(field[0], field[1], field[2]);
+  return kRatingColumns - match * (kRatingColumns - cell.Slot);
 }
 
 bool IsLibrary(const BibleRecord& r) {
@@ -114,8 +133,9 @@ uint32_t CatalogueEntry(StatisticsTally& t, const BibleRecord& r) {
   return t.LastCatalogueEntry;
 }
 
-// Counts record j into the tally; true when it is a library's.
-bool TallyRecord(StatisticsTally& t, const BibleRecord& r, uint32_t j, uint32_t clusterSize) {
+// Counts record j into the tally; true when it is a library's. Inlined in
+// the pass, which calls it for every record.
+[[gnu::always_inline]] inline bool TallyRecord(StatisticsTally& t, const BibleRecord& r, uint32_t j, uint32_t clusterSize) {
   const int32_t size = r.Size;
   ++t.Records;
   t.TotalSize += size;
