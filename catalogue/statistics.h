@@ -40,12 +40,16 @@ struct ShortText {
   bool operator==(const ShortText&) const = default;
 };
 constexpr uint32_t kNoEntry = 0xFFFFFFFF;
-// A slot of the index, 16 bytes (four to a cache line): a key's characters
-// and length, and its value, kNoEntry where the slot is free.
+// A slot of the index: a key's characters and length, its value (kNoEntry
+// where the slot is free), and what the author index counts for its key
+// (the catalogue index leaves them at 0): a record with an author then
+// costs one look-up in one cache line.
 struct ShortTextSlot {
   uint64_t Chars = 0;
   uint32_t Length = 0;
   uint32_t Value = kNoEntry;
+  int64_t Size = 0;
+  uint32_t Count = 0;
 };
 // Open addressing over ShortText keys: the tables of a report hold a few
 // hundred names, looked up once per record. The slot of a key is the top

@@ -104,18 +104,21 @@ void Grow(ShortTextIndex& index) {
   index = std::move(bigger);
 }
 
-// The value of key, or next (then added is true) when the key is new.
-inline uint32_t FindOrAdd(ShortTextIndex& index, const ShortText& key, uint32_t next, bool& added) {
+// The slot of key, given the value next (then added is true) when the key
+// is new.
+inline ShortTextSlot& FindOrAdd(ShortTextIndex& index, const ShortText& key, uint32_t next, bool& added) {
   if (2 * (index.Count + 1) > index.Slots.size()) Grow(index);
   for (size_t slot = SlotOf(index, key.Chars, key.Length);; slot = (slot + 1) & index.Mask) {
     ShortTextSlot& s = index.Slots[slot];
     added = s.Value == kNoEntry;
     if (added) {
-      s = {key.Chars, key.Length, next};
+      s.Chars = key.Chars;
+      s.Length = key.Length;
+      s.Value = next;
       ++index.Count;
-      return next;
+      return s;
     }
-    if (s.Chars == key.Chars && s.Length == key.Length) return s.Value;
+    if (s.Chars == key.Chars && s.Length == key.Length) return s;
   }
 }
 
@@ -127,7 +130,8 @@ uint32_t CatalogueEntry(StatisticsTally& t, const BibleRecord& r) {
     return t.LastCatalogueEntry;
   const ShortText catalogue = StoredText(r.Catalogue);
   bool added = false;
-  t.LastCatalogueEntry = FindOrAdd(t.CatalogueIndex, catalogue, static_cast<uint32_t>(t.Catalogues.size()), added);
+  t.LastCatalogueEntry =
+      FindOrAdd(t.CatalogueIndex, catalogue, static_cast<uint32_t>(t.Catalogues.size()), added).Value;
   std::memcpy(t.LastCatalogue, r.Catalogue, sizeof r.Catalogue);
   if (added) t.Catalogues.push_back(CatalogueStat{TextOf(catalogue)});
   return t.LastCatalogueEntry;
@@ -156,11 +160,10 @@ uint32_t CatalogueEntry(StatisticsTally& t, const BibleRecord& r) {
   const ShortText author = Trimmed(StoredText(r.Author));
   if (author.Length == 0) return library;
   bool added = false;
-  const uint32_t a = FindOrAdd(t.AuthorIndex, author, static_cast<uint32_t>(t.Authors.size()), added);
+  ShortTextSlot& slot = FindOrAdd(t.AuthorIndex, author, static_cast<uint32_t>(t.Authors.size()), added);
   if (added) t.Authors.push_back(AuthorStat{TextOf(author)});
-  AuthorStat& as = t.Authors[a];
-  ++as.Objects;
-  as.Size += size;
+  ++slot.Count;
+  slot.Size += size;
   return library;
 }
 
@@ -180,6 +183,11 @@ TalliedCatalogue TallyCatalogue(OpenBible& bible) {
   const uint32_t cluster = dos::ClusterSize(0);
   for (RecordPass pass(bible, 1, bible.Count); const BibleRecord* record = pass.Next();) {
     if (TallyRecord(out.Tally, *record, pass.Number(), cluster)) out.LibraryRecords.push_back(*record);
+  }
+  for (const ShortTextSlot& slot : out.Tally.AuthorIndex.Slots) {
+    if (slot.Value == kNoEntry) continue;
+    out.Tally.Authors[slot.Value].Objects = static_cast<int32_t>(slot.Count);
+    out.Tally.Authors[slot.Value].Size = slot.Size;
   }
   return out;
 }
