@@ -140,11 +140,11 @@ void BM_ReadRecordsFloor(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_StatisticsReport)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StatisticsTally)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticsReport)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_StatisticsTally)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Statistics)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadFloor)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadRecordsFloor)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFloor)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ReadRecordsFloor)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
 
@@ -152,13 +152,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (double r = reporter.Ratio("BM_StatisticsTally/20000", "BM_ReadFloor/20000"); r > 0)
+  if (double r = reporter.Ratio("BM_StatisticsTally/20000/repeats:5", "BM_ReadFloor/20000/repeats:5"); r > 0)
     std::printf("statistics tally / read floor at 20000: %.2f (target <= 3)\n", r);
-  if (double r = reporter.Ratio("BM_StatisticsReport/20000", "BM_ReadFloor/20000"); r > 0)
+  if (double r = reporter.Ratio("BM_StatisticsReport/20000/repeats:5", "BM_ReadFloor/20000/repeats:5"); r > 0)
     std::printf("statistics report / read floor at 20000: %.2f\n", r);
-  if (double r = reporter.Ratio("BM_StatisticsReport/20000", "BM_ReadRecordsFloor/20000"); r > 0)
+  if (double r = reporter.Ratio("BM_StatisticsReport/20000/repeats:5", "BM_ReadRecordsFloor/20000/repeats:5"); r > 0)
     std::printf("statistics report / record-by-record read at 20000: %.2f\n", r);
-  if (double r = reporter.Ratio("BM_Statistics/20000", "BM_ReadFloor/20000"); r > 0)
+  if (double r = reporter.Ratio("BM_Statistics/20000", "BM_ReadFloor/20000/repeats:5"); r > 0)
     std::printf("whole command with the display / read floor: %.2f\n", r);
   std::error_code ec;
   fs::remove_all(BenchRoot(), ec);

@@ -132,6 +132,17 @@ const BibleRecord* RecordPass::Refill() {
   return done > 0 ? Next() : Refill();
 }
 
+std::span<const BibleRecord> RecordPass::NextRun() {
+  const BibleRecord* first = Next();
+  if (first == nullptr) return {};
+  if (first == &CurrentRecord) return {first, 1};
+  const uint32_t rest = filled_ - at_;
+  number_ += rest;
+  at_ = filled_;
+  last_ = &block_[filled_ - 1];
+  return {first, size_t{rest} + 1};
+}
+
 RebuildResult RebuildCatalogue(OpenBible& bible, const std::function<bool(uint32_t)>& keep) {
   const uint32_t count = bible.Count;
   uint64_t n = 0;

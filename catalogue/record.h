@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,10 @@ class RecordPass {
     return last_ = &block_[at_++];
   }
   uint32_t Number() const { return static_cast<uint32_t>(number_); }
+  // The next records in one piece: the rest of the block read (at least one
+  // record), or after a failed read the next record alone; empty after the
+  // last. Number() is then the number of the last of them.
+  std::span<const BibleRecord> NextRun();
 
  private:
   const BibleRecord* Refill();

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "catalogue/statistics.h"
@@ -137,9 +138,10 @@ uint32_t CatalogueEntry(StatisticsTally& t, const BibleRecord& r) {
   return t.LastCatalogueEntry;
 }
 
-// Counts record j into the tally; true when it is a library's. Inlined in
-// the pass, which calls it for every record.
-[[gnu::always_inline]] inline bool TallyRecord(StatisticsTally& t, const BibleRecord& r, uint32_t j, uint32_t clusterSize) {
+// Counts record j into the tally, but for its author; true when it is a
+// library's.
+[[gnu::always_inline]] inline bool TallyFields(StatisticsTally& t, const BibleRecord& r, uint32_t j,
+                                               uint32_t clusterSize) {
   const int32_t size = r.Size;
   ++t.Records;
   t.TotalSize += size;
@@ -154,17 +156,39 @@ uint32_t CatalogueEntry(StatisticsTally& t, const BibleRecord& r) {
   ++cs.Files;
   cs.Size += size;
   ++cs.Ratings[rating];
+  return library;
+}
 
-  // The author without its trailing characters 0; records without one are in
-  // no entry.
-  const ShortText author = Trimmed(StoredText(r.Author));
-  if (author.Length == 0) return library;
+// Counts a record of size bytes into its author's slot.
+[[gnu::always_inline]] inline void TallyAuthor(StatisticsTally& t, const ShortText& author, int32_t size) {
   bool added = false;
   ShortTextSlot& slot = FindOrAdd(t.AuthorIndex, author, static_cast<uint32_t>(t.Authors.size()), added);
   if (added) t.Authors.push_back(AuthorStat{TextOf(author)});
   ++slot.Count;
   slot.Size += size;
-  return library;
+}
+
+// Records first..first + run.size() - 1 counted in two loops: the fields
+// every record has, noting the authors (without their trailing characters
+// 0; records without one are in no entry), then the authors alone, whose
+// look-ups then follow each other without a test between them that would
+// vary from one record to the next.
+constexpr size_t kChunk = 64;
+void TallyRun(TalliedCatalogue& out, std::span<const BibleRecord> run, uint32_t first, uint32_t clusterSize) {
+  ShortText authors[kChunk];
+  int32_t sizes[kChunk];
+  for (size_t at = 0; at < run.size(); at += kChunk) {
+    const size_t end = std::min(run.size(), at + kChunk);
+    size_t n = 0;
+    for (size_t i = at; i < end; ++i) {
+      const BibleRecord& r = run[i];
+      if (TallyFields(out.Tally, r, first + static_cast<uint32_t>(i), clusterSize)) out.LibraryRecords.push_back(r);
+      authors[n] = Trimmed(StoredText(r.Author));
+      sizes[n] = r.Size;
+      n += authors[n].Length != 0;
+    }
+    for (size_t k = 0; k < n; ++k) TallyAuthor(out.Tally, authors[k], sizes[k]);
+  }
 }
 
 }  // namespace
@@ -181,9 +205,9 @@ int RatingColumn(const std::string& stored) {
 TalliedCatalogue TallyCatalogue(OpenBible& bible) {
   TalliedCatalogue out;
   const uint32_t cluster = dos::ClusterSize(0);
-  for (RecordPass pass(bible, 1, bible.Count); const BibleRecord* record = pass.Next();) {
-    if (TallyRecord(out.Tally, *record, pass.Number(), cluster)) out.LibraryRecords.push_back(*record);
-  }
+  RecordPass pass(bible, 1, bible.Count);
+  for (std::span<const BibleRecord> run; !(run = pass.NextRun()).empty();)
+    TallyRun(out, run, pass.Number() - static_cast<uint32_t>(run.size()) + 1, cluster);
   for (const ShortTextSlot& slot : out.Tally.AuthorIndex.Slots) {
     if (slot.Value == kNoEntry) continue;
     out.Tally.Authors[slot.Value].Objects = static_cast<int32_t>(slot.Count);

@@ -132,6 +132,53 @@ TEST_F(RecordTest, FailedReadShowsCode12AndReturns) {
   EXPECT_EQ(NameOf(CurrentRecord), "F1.ASC");
 }
 
+// A pass hands out every record once, in order, whether taken one at a time
+// or a run at a time, across the blocks it reads; from a failed read on the
+// records come one by one (the failure shown once), and none is lost.
+TEST_F(RecordTest, PassHandsOutEveryRecordOnceInOrder) {
+  WriteCatalogue(Numbered(600, "F"));
+  for (bool byRuns : {false, true}) {
+    for (uint32_t failing : {0u, 300u}) {
+      SCOPED_TRACE((byRuns ? "runs, failing read " : "records, failing read ") + std::to_string(failing));
+      OpenBible bible;
+      ASSERT_TRUE(OpenCatalogue(bible));
+      SetBibleReadFault(failing);
+      hc().Keys(failing ? "x" : "");
+      std::vector<uint32_t> numbers;
+      size_t runsAfterFailure = 0, longest = 0;
+      {
+        RecordPass pass(bible, 2, 600);
+        auto take = [&](const BibleRecord& r, uint32_t j) {
+          if (j != failing) {
+            EXPECT_EQ(NameOf(r), "F" + std::to_string(j) + ".ASC");
+          }
+          numbers.push_back(j);
+        };
+        if (byRuns) {
+          for (std::span<const BibleRecord> run; !(run = pass.NextRun()).empty();) {
+            const uint32_t first = pass.Number() - static_cast<uint32_t>(run.size()) + 1;
+            for (size_t i = 0; i < run.size(); ++i) take(run[i], first + static_cast<uint32_t>(i));
+            longest = std::max(longest, run.size());
+            runsAfterFailure += failing && first >= failing;
+          }
+        } else {
+          while (const BibleRecord* r = pass.Next()) take(*r, pass.Number());
+        }
+      }
+      SetBibleReadFault(0);
+      dos::Close(bible.F);
+      ASSERT_EQ(numbers.size(), 599u);
+      for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], i + 2) << "at " << i;
+      EXPECT_EQ(NameOf(CurrentRecord), "F600.ASC") << "the last record handed out";
+      EXPECT_EQ(hc().KeysLeft(), 0u) << "the failure shown once";
+      if (byRuns) {
+        EXPECT_EQ(runsAfterFailure, failing ? 301u : 0u) << "one record a run from the failure on";
+        EXPECT_GT(longest, 100u) << "records of a block come in one run";
+      }
+    }
+  }
+}
+
 TEST_F(RecordTest, RebuildWithoutRecordOneOfThree) {
   auto records = Numbered(3, "F");
   WriteCatalogue(records);
