@@ -14,7 +14,7 @@
 #include "base/cp437.h"
 #include "console/headless.h"
 #include "dos/dos.h"
-#include "hp48_calculator.h"
+#include "support/hp48_calculator.h"
 #include "screen/settings.h"
 #include "screen/window.h"
 #include "serial/serial.h"
@@ -71,9 +71,12 @@ class Hp48KermitInterop : public ::testing::Test {
   void SetUp() override {
     if (EmulatedCalculator::HarnessFolder().empty()) GTEST_SKIP() << "no HP48 emulator harness (../shared/hp48emu)";
     calc_ = std::make_unique<EmulatedCalculator>(dir_.Path() + "/emu");
-    // As for the other tests against the emulated calculator: one that does
-    // not come up is an absent oracle, not a fault of the program.
-    if (!calc_->Start()) GTEST_SKIP() << "the emulated calculator did not start:\n" << calc_->Diagnostics();
+    switch (calc_->Start()) {
+      case EmulatedCalculator::Outcome::Ready: break;
+      case EmulatedCalculator::Outcome::NoEmulator: GTEST_SKIP() << "no HP48 emulator here:\n" << calc_->LastOutput();
+      case EmulatedCalculator::Outcome::Failed:
+        FAIL() << "the emulated calculator did not come up:\n" << calc_->Diagnostics();
+    }
 
     console::headless::Install(25);
     con_ = std::make_unique<AnsweringConsole>();

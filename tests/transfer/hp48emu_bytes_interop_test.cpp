@@ -2,15 +2,10 @@
 // the program's own XMODEM sender to an emulated HP48GX (XRECV), then BYTES
 // on the calculator, whose checksum and size must be what the details
 // window shows. Runs where ../shared/hp48emu is present and its emulator
-// starts; skipped otherwise. The emulator gets a state folder and a tmux
-// socket of its own.
+// can be built; skipped otherwise.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -20,6 +15,7 @@
 #include "console/headless.h"
 #include "hp48/object.h"
 #include "serial/serial.h"
+#include "support/hp48_calculator.h"
 #include "support/tempdir.h"
 #include "transfer/object_check.h"
 #include "transfer/sender.h"
@@ -28,62 +24,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Looked for where the Kermit calculator tests look: VORLANE_HP48EMU, the
-// shared folder, or ../shared beside the source tree.
-std::string Harness() {
-  const fs::path src(VORLANE_SOURCE_DIR);
-  std::vector<fs::path> folders;
-  if (const char* env = std::getenv("VORLANE_HP48EMU"); env && *env) folders.emplace_back(env);
-  folders.insert(folders.end(), {"/work/shared/hp48emu", src / "../shared/hp48emu", src / "../../shared/hp48emu"});
-  for (const fs::path& f : folders)
-    if (fs::exists(f / "hp48emu.sh")) return fs::canonical(f / "hp48emu.sh").string();
-  return {};
-}
-
-// Runs the harness with the test's own state and socket; its output.
-std::string Emu(const std::string& args, int* status = nullptr) {
-  static const std::string env = "EMU48_HOME=" + (fs::temp_directory_path() / ("vorlane-bytes-" + std::to_string(getpid()))).string() +
-                                 " EMU48_SOCKET=vorlane-bytes-" + std::to_string(getpid()) + " ";
-  std::string out;
-  FILE* p = popen((env + "timeout 120 " + Harness() + " " + args + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 512> buf;
-  while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-  int rc = pclose(p);
-  if (status) *status = rc;
-  return out;
-}
-
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
-
 class Hp48EmuBytesInterop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (Harness().empty()) return;
-    int rc = 0;
-    std::string out = Emu("start gx --throttle", &rc);
-    std::smatch m;
-    if (rc == 0 && std::regex_search(out, m, std::regex("/dev/pts/[0-9]+"))) wire_ = m.str();
-    else why_ = out;
+    calc_ =
+        new EmulatedCalculator((fs::temp_directory_path() / ("vorlane-bytes-" + std::to_string(getpid()))).string());
+    outcome_ = calc_->Start();
+    if (outcome_ == EmulatedCalculator::Outcome::NoEmulator) why_ = calc_->LastOutput();
+    if (outcome_ == EmulatedCalculator::Outcome::Failed) why_ = calc_->Diagnostics();
   }
   static void TearDownTestSuite() {
-    if (!wire_.empty()) Emu("stop");
+    delete calc_;
+    calc_ = nullptr;
     fs::remove_all(fs::temp_directory_path() / ("vorlane-bytes-" + std::to_string(getpid())));
   }
   void SetUp() override {
-    if (Harness().empty()) GTEST_SKIP() << "no ../shared/hp48emu beside the source tree";
-    if (wire_.empty()) GTEST_SKIP() << "the emulated calculator did not start: " << why_;
+    if (outcome_ == EmulatedCalculator::Outcome::NoEmulator) GTEST_SKIP() << "no HP48 emulator here: " << why_;
+    ASSERT_TRUE(outcome_ == EmulatedCalculator::Outcome::Ready) << "the emulated calculator did not come up:\n" << why_;
     console::headless::Install(25);
   }
   void TearDown() override { ClosePort(1); }
 
   // The calculator's stack after 'NAME' RCL BYTES: checksum and size as shown.
   static void Bytes(const std::string& name, std::string& checksum, std::string& size) {
-    Emu("keys ON");
-    Emu("keys ON");
-    Emu("run CLEAR");
-    Emu("run " + Quote("'" + name + "' RCL BYTES"));
-    std::string screen = Emu("screen");
+    calc_->Keys({"ON"});
+    calc_->Keys({"ON"});
+    calc_->Run("CLEAR");
+    calc_->Run("'" + name + "' RCL BYTES");
+    std::string screen = calc_->Screen();
     std::smatch m;
     if (std::regex_search(screen, m, std::regex("2:\\s+(# [0-9]+d)\\s*\\n1:\\s+([0-9.]+)"))) {
       checksum = m[1];
@@ -91,9 +59,13 @@ class Hp48EmuBytesInterop : public ::testing::Test {
     }
   }
 
-  static std::string wire_, why_;
+  static EmulatedCalculator* calc_;
+  static EmulatedCalculator::Outcome outcome_;
+  static std::string why_;
 };
-std::string Hp48EmuBytesInterop::wire_, Hp48EmuBytesInterop::why_;
+EmulatedCalculator* Hp48EmuBytesInterop::calc_ = nullptr;
+EmulatedCalculator::Outcome Hp48EmuBytesInterop::outcome_ = EmulatedCalculator::Outcome::NoEmulator;
+std::string Hp48EmuBytesInterop::why_;
 
 // Real files of three kinds: programs, a library, a code object (the
 // calculator's own objects are checked by the reader's tests).
@@ -106,14 +78,14 @@ TEST_F(Hp48EmuBytesInterop, BytesOnTheCalculatorIsWhatTheDetailsShow) {
                {"objects/JEUX/CHIP/c48", "VCH"},
                {"hp48/JEUX/Risk.obj", "VRI"}};
   TempDir dir;
-  ASSERT_TRUE(OpenCom1WithDriveT(wire_, dir.Path()));
+  ASSERT_TRUE(OpenCom1WithDriveT(calc_->Wire(), dir.Path()));
   ASSERT_EQ(dos::ChangeFolder("T:\\"), 0);
   uint8_t buffer[1025];
   for (const Case& c : cases) {
     fs::copy_file(fs::path(VORLANE_SOURCE_DIR) / "tests/fixtures" / c.Fixture, fs::path(dir.Path()) / "OBJ.HP",
                   fs::copy_options::overwrite_existing);
-    Emu("keys ON");
-    Emu("run " + Quote("'" + std::string(c.Variable) + "' XRECV"));
+    calc_->Keys({"ON"});
+    calc_->Run("'" + std::string(c.Variable) + "' XRECV");
     FlushReceive(1);
     ASSERT_TRUE(SendFile(1, "OBJ.HP", buffer, false, false)) << c.Fixture;
     std::string checksum, size;
@@ -128,7 +100,7 @@ TEST_F(Hp48EmuBytesInterop, BytesOnTheCalculatorIsWhatTheDetailsShow) {
         if (l.find(s) != std::string::npos) return true;
       return false;
     };
-    EXPECT_FALSE(checksum.empty()) << c.Fixture << ": " << Emu("screen");
+    EXPECT_FALSE(checksum.empty()) << c.Fixture << ": " << calc_->Screen();
     EXPECT_TRUE(has("(" + checksum + ")")) << c.Fixture << ": the calculator shows " << checksum;
     EXPECT_TRUE(has("Taille    : " + size + " octets")) << c.Fixture << ": the calculator shows " << size;
   }

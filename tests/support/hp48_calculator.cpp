@@ -1,10 +1,11 @@
-#include "hp48_calculator.h"
+#include "support/hp48_calculator.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,29 +26,44 @@ std::string Quoted(const std::string& s) {
   return q + "'";
 }
 
+// A tmux socket per emulator, not only per process: a server whose last
+// session has just ended may still take a client's connection and then exit
+// under it, so a second start in the same process gets a fresh server.
+std::string NewSocketName() {
+  static std::atomic<int> count{0};
+  return "vorlane-hp48-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+}
+
 }  // namespace
 
 std::string EmulatedCalculator::HarnessFolder() {
+  const fs::path src(VORLANE_SOURCE_DIR);
   std::vector<fs::path> candidates;
   if (const char* env = std::getenv("VORLANE_HP48EMU"); env && *env) candidates.emplace_back(env);
-  candidates.emplace_back("/work/shared/hp48emu");
-  candidates.push_back(fs::path(VORLANE_SOURCE_DIR).parent_path() / "shared" / "hp48emu");
+  candidates.insert(candidates.end(),
+                    {"/work/shared/hp48emu", src.parent_path() / "shared/hp48emu", src / "../../shared/hp48emu"});
   for (const fs::path& c : candidates)
     if (IsHarness(c)) return fs::canonical(c).string();
   return {};
 }
 
 EmulatedCalculator::EmulatedCalculator(const std::string& stateFolder)
-    : harness_(HarnessFolder()), state_(stateFolder), socket_("vorlane-interop-" + std::to_string(getpid())) {}
+    : harness_(HarnessFolder()), state_(stateFolder), socket_(NewSocketName()) {}
 
 EmulatedCalculator::~EmulatedCalculator() {
   if (started_) Driver({"stop"}, 30);
 }
 
-int EmulatedCalculator::Driver(const std::vector<std::string>& args, int seconds) {
+// EMU48_INHIBIT_SHUTDOWN=true (the emulator then uses a whole core while it
+// runs): where the CPU's SHUTDN is honoured, x48ng sleeps in it on a 16 Hz
+// timer that it derives from the host clock, and that count jumps at every
+// change of second. A cold start that meets such a jump ends in the
+// calculator's deep sleep, the display blank and ON without effect: every
+// start that begins late in a second of the host clock.
+int EmulatedCalculator::Script(const std::string& script, const std::vector<std::string>& args, int seconds) {
   std::string command = "EMU48_HOME=" + Quoted(state_) + " EMU48_SOCKET=" + Quoted(socket_) +
-                        " EMU48_INHIBIT_SHUTDOWN=false timeout -k 5 " + std::to_string(seconds) + " " +
-                        Quoted(harness_ + "/hp48emu.sh");
+                        " EMU48_INHIBIT_SHUTDOWN=true timeout -k 5 " + std::to_string(seconds) + " " +
+                        Quoted(harness_ + "/" + script);
   for (const std::string& a : args) command += " " + Quoted(a);
   command += " 2>&1";
   output_.clear();
@@ -60,31 +76,37 @@ int EmulatedCalculator::Driver(const std::vector<std::string>& args, int seconds
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool EmulatedCalculator::Start() {
-  if (harness_.empty()) return false;
+EmulatedCalculator::Outcome EmulatedCalculator::Start() {
+  if (harness_.empty()) return Outcome::NoEmulator;
+  // The first use builds the emulator (a few seconds); where that cannot be
+  // done (its packages missing) there is no calculator to test against.
+  if (Script("build.sh", {}, 240) != 0) return Outcome::NoEmulator;
   fs::create_directories(state_);
-  // The first start may build the emulator (a few seconds).
   started_ = true;
-  if (Driver({"start", "gx", "--throttle"}, 240) != 0) return false;
+  int rc = Driver({"start", "gx", "--throttle"}, 120);
+  startOutput_ = output_;
+  if (rc != 0) return Outcome::Failed;
   // The port is the output's last line.
   std::string out = output_;
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   wire_ = out.substr(out.find_last_of('\n') + 1);
   struct stat st {};
-  if (wire_.rfind("/dev/", 0) != 0 || stat(wire_.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  if (wire_.rfind("/dev/", 0) != 0 || stat(wire_.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return Outcome::Failed;
   // Keys typed before the calculator shows its stack may be lost: on a busy
   // machine its start-up takes longer than the driver's own wait.
-  if (WaitFor("1:", 30)) return true;  // the stack is shown
-  // A blank display is a calculator that is off or asleep: ON wakes it, as
-  // it would a user's.
-  Driver({"keys", "ON"}, 30);
-  return WaitFor("1:", 30);
+  return WaitFor("1:", 30) ? Outcome::Ready : Outcome::Failed;
+}
+
+bool EmulatedCalculator::Keys(const std::vector<std::string>& keys) {
+  std::vector<std::string> args{"keys"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  return Driver(args, 60) == 0;
 }
 
 bool EmulatedCalculator::Run(const std::string& commandLine) { return Driver({"run", commandLine}, 60) == 0; }
 
 std::string EmulatedCalculator::Diagnostics() {
-  std::string text = "driver: " + output_;
+  std::string text = "start: " + startOutput_ + "\nlast call: " + output_;
   Driver({"status"}, 30);
   text += "\nstatus: " + output_;
   text += "\nscreen:\n" + Screen();

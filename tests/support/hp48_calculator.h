@@ -1,0 +1,56 @@
+// The emulated HP48GX of ../shared/hp48emu (its README tells how it is
+// driven): one emulator per user of this class, in a state folder and a tmux
+// socket of its own, so that tests may run side by side. Every call of the
+// harness's scripts is bounded by timeout(1).
+#pragma once
+#include <string>
+#include <vector>
+
+class EmulatedCalculator {
+ public:
+  // The folder of the emulator harness: $VORLANE_HP48EMU, /work/shared/hp48emu
+  // or a shared/hp48emu one or two folders above the source tree; empty when
+  // there is none.
+  static std::string HarnessFolder();
+
+  explicit EmulatedCalculator(const std::string& stateFolder);
+  ~EmulatedCalculator();  // stops the emulator
+  EmulatedCalculator(const EmulatedCalculator&) = delete;
+  EmulatedCalculator& operator=(const EmulatedCalculator&) = delete;
+
+  // NoEmulator: there is no harness, or its emulator cannot be built here
+  // (a missing peer: the caller skips). Failed: the emulator is there but
+  // the calculator did not come up with its stack shown (a fault: the
+  // caller fails, with Diagnostics()).
+  enum class Outcome { Ready, NoEmulator, Failed };
+  // Starts a GX at (about) the real calculator's speed, so that its own
+  // protocol timeouts last what they last on the real one, and waits for its
+  // stack. Wire() is then its serial port.
+  Outcome Start();
+  const std::string& Wire() const { return wire_; }
+
+  // Presses keys (the harness's key names or characters); false on error.
+  bool Keys(const std::vector<std::string>& keys);
+  // Types a command line and presses ENTER; false when it was not taken.
+  bool Run(const std::string& commandLine);
+  // The LCD as text.
+  std::string Screen();
+  // Waits until text shows on the LCD, at most seconds.
+  bool WaitFor(const std::string& text, int seconds);
+  // Binary transfers (flag -35 set) and the Kermit server started.
+  bool StartBinaryServer();
+
+  // The last script call's output (for failure messages).
+  const std::string& LastOutput() const { return output_; }
+  // What the emulator said on its way: the start's output, the driver's
+  // status, the screen and the emulator's own error output (for failure
+  // messages).
+  std::string Diagnostics();
+
+ private:
+  int Script(const std::string& script, const std::vector<std::string>& args, int seconds);
+  int Driver(const std::vector<std::string>& args, int seconds) { return Script("hp48emu.sh", args, seconds); }
+
+  std::string harness_, state_, socket_, wire_, output_, startOutput_;
+  bool started_ = false;
+};
