@@ -6,8 +6,9 @@
 # Then:  e2e_ini ...; e2e_start START_DIR [VAR=value ...]; press ...; wait_at ...
 #
 # Every wait is bounded (E2E_WAIT seconds, 15 by default) and a failed wait
-# prints the screen. Each script gets its own tmux socket and temporary
-# folder, both removed on exit, so scripts can run in parallel.
+# prints the screen. Each script gets tmux sockets of its own (a fresh
+# server for each start of the program) and its own temporary folder, all
+# removed on exit, so scripts can run in parallel.
 #
 # Settings read by e2e_start (set them before it):
 #   E2E_ROWS    terminal rows (25 or 50), 25 by default
@@ -45,7 +46,8 @@ e2e_init() {
   done
   [ -n "$WORK" ] || { echo "FAIL: no temporary folder"; exit 1; }
   E2E_ROOT=$WORK
-  E2E_SOCK="vorlane-$E2E_NAME-$$"
+  E2E_SERVERS=0
+  E2E_SOCK="vorlane-$E2E_NAME-$$-0"
   E2E_CONF="$E2E_ROOT/tmux.conf"
   # Every bell the program rings (its beeps, on a terminal without a
   # speaker) adds a line to $E2E_ROOT/bells.
@@ -65,10 +67,21 @@ e2e_init() {
 
 tm() { tmux -L "$E2E_SOCK" -f "$E2E_CONF" "$@"; }
 
+# e2e_new_server: ends the current tmux server and names the socket of the
+# next one. A server whose last session has ended exits a moment after the
+# command that ended it has returned, and a client that reaches it in that
+# moment fails with "server exited unexpectedly": so no socket is used again.
+e2e_new_server() {
+  tm kill-server >/dev/null 2>&1 || true
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_SOCK"
+  E2E_SERVERS=$((E2E_SERVERS + 1))
+  E2E_SOCK="vorlane-$E2E_NAME-$$-$E2E_SERVERS"
+}
+
 # e2e_scenario FN ROWS FAMILY: runs one scenario function in a folder of its
 # own, on a fresh tmux server, at ROWS lines in a terminal of FAMILY.
 e2e_scenario() {
-  tm kill-server >/dev/null 2>&1 || true
+  e2e_new_server
   E2E_ROWS=$2 E2E_FAMILY=$3
   # S1, S2 ...: 8.3 names, so no alias changes while a scenario runs.
   E2E_SCENARIOS=$((${E2E_SCENARIOS:-0} + 1))
@@ -257,7 +270,7 @@ e2e_launch() {
     echo "mv $WORK/rc.tmp $WORK/rc"
     echo "sleep 600"
   } >"$WORK/run.sh"
-  tm kill-session -t main >/dev/null 2>&1 || true
+  e2e_new_server
   tm new-session -d -s main -x 80 -y "$E2E_ROWS" "bash $WORK/run.sh"
 }
 
