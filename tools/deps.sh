@@ -9,7 +9,10 @@ set -euo pipefail
 
 # One package a word; a new tool or peer of the tests goes in its list.
 run_pkgs="cmake make gcc g++ libncurses-dev"
-test_pkgs="pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev tmux socat lrzsz ckermit gkermit"
+# The last four build the emulated calculator (../shared/hp48emu/build.sh):
+# installed here, before the tests that start it side by side.
+test_pkgs="pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev tmux socat lrzsz ckermit gkermit
+  libreadline-dev liblua5.4-dev libglib2.0-dev bzip2"
 fuzz_pkgs="clang libclang-rt-14-dev"
 
 case "${1:-}" in
