@@ -50,8 +50,13 @@ std::string EmulatedCalculator::HarnessFolder() {
 EmulatedCalculator::EmulatedCalculator(const std::string& stateFolder)
     : harness_(HarnessFolder()), state_(stateFolder), socket_(NewSocketName()) {}
 
+// The harness leaves its tmux socket behind: removed with the emulator.
 EmulatedCalculator::~EmulatedCalculator() {
-  if (started_) Driver({"stop"}, 30);
+  if (!started_) return;
+  Driver({"stop"}, 30);
+  const char* tmp = std::getenv("TMUX_TMPDIR");
+  std::error_code ec;
+  fs::remove(fs::path(tmp && *tmp ? tmp : "/tmp") / ("tmux-" + std::to_string(getuid())) / socket_, ec);
 }
 
 // EMU48_INHIBIT_SHUTDOWN=true (the emulator then uses a whole core while it
