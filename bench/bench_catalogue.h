@@ -8,9 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "catalogue/record.h"
 #include "dos/dos.h"
@@ -56,16 +56,20 @@ inline void WriteCatalogue(const std::filesystem::path& folder, const std::strin
 }
 
 // The floor the catalogue commands are measured against: the open
-// catalogue read in one piece, with one call.
-inline std::unique_ptr<BibleRecord[]> ReadCatalogueInOnePiece() {
+// catalogue read in one piece, with one call, into memory the process
+// already has (a fresh 4.9 MB allocation would add the faulting-in of its
+// pages, which moves with the machine's load, to a figure meant to be the
+// read alone).
+inline const BibleRecord* ReadCatalogueInOnePiece() {
+  static std::vector<BibleRecord> records;
   OpenBible bible;
   OpenCatalogue(bible);
-  std::unique_ptr<BibleRecord[]> records(new BibleRecord[bible.Count]);
+  if (records.size() < bible.Count) records.resize(bible.Count);
   uint32_t done = 0;
   dos::Seek(bible.F, 0);
-  dos::Read(bible.F, records.get(), bible.Count, done);
+  dos::Read(bible.F, records.data(), bible.Count, done);
   dos::Close(bible.F);
-  return records;
+  return records.data();
 }
 
 }  // namespace bench

@@ -94,7 +94,7 @@ void BM_BrowserKeys(benchmark::State& state) {
 void BM_ReadFloor(benchmark::State& state) {
   Setup(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(bench::ReadCatalogueInOnePiece().get());
+    benchmark::DoNotOptimize(bench::ReadCatalogueInOnePiece());
   }
 }
 

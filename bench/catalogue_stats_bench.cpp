@@ -125,7 +125,7 @@ void BM_StatisticsTally(benchmark::State& state) {
 void BM_ReadFloor(benchmark::State& state) {
   Setup(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(bench::ReadCatalogueInOnePiece().get());
+    benchmark::DoNotOptimize(bench::ReadCatalogueInOnePiece());
   }
 }
 
