@@ -2,6 +2,7 @@
 // the floor walk of a tree, and a reporter that keeps each run's time.
 #pragma once
 #include <benchmark/benchmark.h>
+#include <pty.h>
 #include <stdlib.h>
 
 #include <cstdint>
@@ -23,6 +24,15 @@
 #include "screen/window.h"
 
 namespace bench {
+
+// A child process on a new pseudo-terminal of 80 x 25, as forkpty gives it:
+// the child's pid (0 in the child, -1 on failure), fd the master side.
+inline pid_t ForkOnTerminal(int& fd) {
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  return forkpty(&fd, nullptr, nullptr, &ws);
+}
 
 // Drive D on folder, the start folder there, a headless screen of lines
 // rows with the program's work window open.

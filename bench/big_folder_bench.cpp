@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "base/cp437.h"
 #include "console/headless.h"
 #include "dos/dos.h"
@@ -144,11 +145,8 @@ void BM_Program(benchmark::State& state) {
   const fs::path start = Folder().Root / "START";
   const std::string program = ProgramPath();
   for (auto _ : state) {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
     int fd = -1;
-    pid_t pid = forkpty(&fd, nullptr, nullptr, &ws);
+    pid_t pid = bench::ForkOnTerminal(fd);
     if (pid == 0) {
       if (chdir(start.c_str()) != 0) _exit(127);
       setenv("TERM", "xterm-256color", 1);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "catalogue/record.h"
 #include "catalogue/sort_engine.h"
 #include "console/console.h"
@@ -84,11 +85,8 @@ double ChildRun(bool terminal, size_t& bytes) {
   static const std::vector<BibleRecord> records = Records();
   int times[2];
   if (pipe(times) != 0) return 0;
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
   int fd = -1;
-  pid_t pid = forkpty(&fd, nullptr, nullptr, &ws);
+  pid_t pid = bench::ForkOnTerminal(fd);
   if (pid == 0) {
     close(times[0]);
     setenv("TERM", "xterm-256color", 1);

@@ -272,11 +272,8 @@ int RunUnderPty(char** argv) {
   setenv(kReportVariable, report.c_str(), 1);
   setenv("TERM", "xterm-256color", 1);
   setenv("LC_ALL", "C.UTF-8", 1);
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
   int fd = -1;
-  pid_t pid = forkpty(&fd, nullptr, nullptr, &ws);
+  pid_t pid = bench::ForkOnTerminal(fd);
   if (pid < 0) {
     std::perror("forkpty");
     return 1;

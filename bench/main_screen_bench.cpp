@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -52,10 +54,7 @@ class Session {
     ini.close();
 
     std::string program = ProgramPath();
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
+    pid_ = bench::ForkOnTerminal(fd_);
     if (pid_ == 0) {
       if (chdir((dir_ / "start").c_str()) != 0) _exit(127);
       setenv("TERM", "xterm-256color", 1);

@@ -1,5 +1,6 @@
-// The tallies of the statistics report, one record at a time. Catalogue and
-// author names are at most 8 characters, so they are looked up as numbers.
+// The tallies of the statistics report, a run of records at a time.
+// Catalogue and author names are at most 8 characters, so they are looked up
+// as numbers.
 #include <algorithm>
 #include <array>
 #include <bit>
