@@ -25,8 +25,7 @@ struct ProgramExit {
 // handle, or memory exhausted. main() restores the terminal, prints one line
 // on standard error with the number and meaning, and exits with code 2.
 struct FatalError : std::runtime_error {
-  FatalError(int number, const std::string& meaning)
-      : std::runtime_error(meaning), Number(number) {}
+  FatalError(int number, const std::string& meaning) : std::runtime_error(meaning), Number(number) {}
   int Number;
 };
 

@@ -45,8 +45,7 @@ inline console::headless::HeadlessConsole& UseDriveD(const std::filesystem::path
   AppSettings.ScreenLines = static_cast<uint8_t>(lines);
   auto& hc = console::headless::Install(lines);
   ResetWindows();
-  OpenWindow(kWorkSlot, 27, 10, 79, static_cast<uint8_t>(lines - 1), base::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F,
-             0x17);
+  OpenWindow(kWorkSlot, 27, 10, 79, static_cast<uint8_t>(lines - 1), base::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
   return hc;
 }
 
@@ -100,7 +99,8 @@ inline std::string MakeUpdateTree(const std::filesystem::path& drive, int files)
     return std::string(buf);
   };
   auto put = [](const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   };
   std::filesystem::create_directories(drive / "VORLANE");
   std::string object = "HPHP48-W\x9d-";
@@ -115,7 +115,8 @@ inline std::string MakeUpdateTree(const std::filesystem::path& drive, int files)
       std::string hp = numbered("P%03d.BIN", k);
       put(dir / hp, object);
       put(dir / numbered("T%03d.TXT", k), text);
-      BibleRecord r = k % 2 == 0 ? UpdateRecord(hp, sub) : UpdateRecord(numbered("G%05d.BIN", f * kFilesPerFolder + k), "GONE");
+      BibleRecord r =
+          k % 2 == 0 ? UpdateRecord(hp, sub) : UpdateRecord(numbered("G%05d.BIN", f * kFilesPerFolder + k), "GONE");
       catalogue.append(reinterpret_cast<const char*>(&r), sizeof r);
     }
   }

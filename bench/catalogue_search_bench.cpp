@@ -52,7 +52,8 @@ void BM_Search(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Setup(n);
   OpenBible bible;
-  if (!OpenCatalogue(bible) || bible.Count != static_cast<uint32_t>(n)) return state.SkipWithError("catalogue not opened");
+  if (!OpenCatalogue(bible) || bible.Count != static_cast<uint32_t>(n))
+    return state.SkipWithError("catalogue not opened");
   SearchCriteria = SearchCriteriaRecord{};
   SearchCriteria.Author = "AUT007";
   for (auto _ : state) FindMatchingRecords(bible, bible.Count);
@@ -65,7 +66,8 @@ void BM_BrowserMoves(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Setup(n);
   OpenBible bible;
-  if (!OpenCatalogue(bible) || bible.Count != static_cast<uint32_t>(n)) return state.SkipWithError("catalogue not opened");
+  if (!OpenCatalogue(bible) || bible.Count != static_cast<uint32_t>(n))
+    return state.SkipWithError("catalogue not opened");
   for (auto _ : state) {
     for (uint32_t j = 1; j <= bible.Count; ++j) ReadBibleRecord(bible.F, j);
     for (uint32_t j = bible.Count; j >= 1; --j) ReadBibleRecord(bible.F, j);
@@ -102,7 +104,8 @@ void ReadOnce(benchmark::State& state, bool buffered) {
   const int n = static_cast<int>(state.range(0));
   Setup(n);
   OpenBible bible;
-  if (!OpenCatalogue(bible) || bible.Count != static_cast<uint32_t>(n)) return state.SkipWithError("catalogue not opened");
+  if (!OpenCatalogue(bible) || bible.Count != static_cast<uint32_t>(n))
+    return state.SkipWithError("catalogue not opened");
   if (!buffered) dos::SetReadBuffer(bible.F, 0);
   for (auto _ : state) {
     for (uint32_t j = 1; j <= bible.Count; ++j) ReadBibleRecord(bible.F, j);

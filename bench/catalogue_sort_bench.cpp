@@ -81,7 +81,6 @@ void PutCatalogue(int n) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-
 void BM_Sort(benchmark::State& state) {
   Setup();
   const int n = static_cast<int>(state.range(0));

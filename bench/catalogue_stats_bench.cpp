@@ -63,8 +63,10 @@ void MakeCatalogue(int n) {
     std::snprintf(text, sizeof text, "CAT%03u", folder);
     SetFieldText(r.Catalogue, PadRight(text, 8));
     bool edited = rng() % 3 == 0;
-    if (edited) std::snprintf(text, sizeof text, "AUT%03u", static_cast<unsigned>(rng() % 300));
-    else text[0] = 0;
+    if (edited)
+      std::snprintf(text, sizeof text, "AUT%03u", static_cast<unsigned>(rng() % 300));
+    else
+      text[0] = 0;
     SetFieldText(r.Author, PadRight(text, 8));
     SetFieldText(r.Rating, edited ? std::string(kRatings[rng() % 4], 2) : std::string(2, '\0'));
     bool library = rng() % 20 == 0;

@@ -163,7 +163,8 @@ void Search(benchmark::State& state, bool terminal) {
   const int n = static_cast<int>(state.range(0));
   PutCatalogue(n);
   OpenBible bible;
-  if (!OpenCatalogue(bible) || bible.Count != static_cast<uint32_t>(n)) return state.SkipWithError("catalogue not opened");
+  if (!OpenCatalogue(bible) || bible.Count != static_cast<uint32_t>(n))
+    return state.SkipWithError("catalogue not opened");
   SearchCriteria = SearchCriteriaRecord{};
   SearchCriteria.Author = "AUT007";
   for (auto _ : state) {
@@ -226,7 +227,8 @@ void Update(benchmark::State& state, bool terminal) {
     UpdateBible();
   }
   OpenBible bible;
-  if (!OpenCatalogue(bible) || bible.Count != static_cast<uint32_t>(n * 3 / 2)) state.SkipWithError("wrong record count");
+  if (!OpenCatalogue(bible) || bible.Count != static_cast<uint32_t>(n * 3 / 2))
+    state.SkipWithError("wrong record count");
   dos::Close(bible.F);
 }
 
@@ -267,7 +269,8 @@ int RunOnTerminal(int argc, char** argv) {
 // The parent: a pseudo-terminal of 80 x 25 for the child, drained until
 // the child ends.
 int RunUnderPty(char** argv) {
-  std::string report = (fs::temp_directory_path() / ("vorlane-term-bench-" + std::to_string(getpid()) + ".txt")).string();
+  std::string report =
+      (fs::temp_directory_path() / ("vorlane-term-bench-" + std::to_string(getpid()) + ".txt")).string();
   setenv(kChildVariable, "1", 1);
   setenv(kReportVariable, report.c_str(), 1);
   setenv("TERM", "xterm-256color", 1);

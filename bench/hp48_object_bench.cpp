@@ -112,8 +112,7 @@ void BM_Details(benchmark::State& state) {
     benchmark::DoNotOptimize(lines.data());
   }
   const bool whole = state.range(0) == 0 ? r.Nibbles == kNibbles : r.Nibbles + 100 > kNibbles;
-  if (!r.Sized || r.Damaged() || !whole)
-    state.SkipWithError(("unexpected report: " + hp48::DamageText(r)).c_str());
+  if (!r.Sized || r.Damaged() || !whole) state.SkipWithError(("unexpected report: " + hp48::DamageText(r)).c_str());
   state.counters["nibbles"] = static_cast<double>(r.Nibbles);
 }
 

@@ -121,8 +121,7 @@ Session& TheSession() {
 const std::string kDown = "\x1b[B", kHome = "\x1b[H", kEnd = "\x1b[F";
 
 void Report(benchmark::State& state, size_t bytes) {
-  state.counters["bytes_per_key"] =
-      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  state.counters["bytes_per_key"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
 
 // Down inside the page: the bar moves one row, two rows change.

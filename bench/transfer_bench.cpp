@@ -256,8 +256,8 @@ bool Arrived(const fs::path& folder, int64_t size) {
   std::string want = FileName(size);
   for (const auto& e : fs::directory_iterator(folder)) {
     std::string n = e.path().filename().string();
-    if (n.size() != want.size() ||
-        !std::equal(n.begin(), n.end(), want.begin(), [](char a, char b) { return std::toupper(a) == std::toupper(b); }))
+    if (n.size() != want.size() || !std::equal(n.begin(), n.end(), want.begin(),
+                                               [](char a, char b) { return std::toupper(a) == std::toupper(b); }))
       continue;
     std::ifstream in(e.path(), std::ios::binary);
     std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -361,10 +361,19 @@ void BM_Ymodem1K(benchmark::State& state) {
 // by 10 % of its net time), and the 1-byte idle time, median of 3
 // (it hardly moves). Paced at 960 bytes/s: 20 KB (20 packets of 1K) and the
 // 1-byte idle time, one round each.
-BENCHMARK(BM_Ymodem1K)->Args({1 << 20, 0})->Iterations(1)->Repetitions(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ymodem1K)
+    ->Args({1 << 20, 0})
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ymodem1K)->Args({1, 0})->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ymodem1K)->Args({20480, 960})->Args({1, 960})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
+BENCHMARK(BM_Ymodem1K)
+    ->Args({20480, 960})
+    ->Args({1, 960})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 bool KermitAvailable() {
   static const bool ok = !FindProgram("timeout").empty() && !FindProgram("kermit").empty();

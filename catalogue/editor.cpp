@@ -47,9 +47,7 @@ bool BrowserCommand(OpenBible& bible, uint8_t key) {
       return bible.F.IsOpen();
     case command::PgUp: SendCatalogueEntry(); break;
     case command::Info: ShowRecordFileDetails(); break;
-    case 'I':
-      WriteListing(bible);
-      return bible.F.IsOpen();
+    case 'I': WriteListing(bible); return bible.F.IsOpen();
     default: break;
   }
   return true;

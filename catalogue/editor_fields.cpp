@@ -17,7 +17,7 @@ struct FormField {
 };
 // Fields 0 to 9 of a record; the search form uses 0 to 6.
 constexpr FormField kFields[10] = {
-    {0x70, 11, 2, 12}, {0x2B, 38, 2, 8}, {0x0E, 13, 4, 8}, {0x2E, 10, 6, 2}, {0x2E, 32, 6, 3},
+    {0x70, 11, 2, 12}, {0x2B, 38, 2, 8}, {0x0E, 13, 4, 8}, {0x2E, 10, 6, 2},  {0x2E, 32, 6, 3},
     {0x2E, 36, 6, 4},  {0x07, 2, 8, 48}, {0x07, 2, 9, 48}, {0x07, 2, 10, 48}, {0x07, 2, 11, 48},
 };
 constexpr size_t kCommentLine = 48, kCommentLength = 192;

@@ -29,9 +29,7 @@ std::string DateText(uint32_t packed) {
          ZeroPad(static_cast<int16_t>(year - 1900), 2);
 }
 
-std::string Counter() {
-  return CounterDigits(CurrentNumber) + "/" + CounterDigits(RecordCount);
-}
+std::string Counter() { return CounterDigits(CurrentNumber) + "/" + CounterDigits(RecordCount); }
 
 }  // namespace
 

@@ -30,8 +30,7 @@ uint8_t ChooseWhatToList() {
 }
 
 void Progress(uint32_t k) {
-  WriteAt(14, FormRow(14), base::Cp(" fichier n°") + ZeroPad(static_cast<int16_t>(k % 10000), 4) + " = ",
-          kTextAttr);
+  WriteAt(14, FormRow(14), base::Cp(" fichier n°") + ZeroPad(static_cast<int16_t>(k % 10000), 4) + " = ", kTextAttr);
 }
 
 }  // namespace

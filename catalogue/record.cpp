@@ -158,7 +158,5 @@ RebuildResult RebuildCatalogue(OpenBible& bible, const std::function<bool(uint32
 
 RebuildResult ReplaceCatalogue(OpenBible& bible, const std::vector<BibleRecord>& records) {
   size_t i = 0;
-  return WriteAndReplace(bible, [&]() -> const BibleRecord* {
-    return i < records.size() ? &records[i++] : nullptr;
-  });
+  return WriteAndReplace(bible, [&]() -> const BibleRecord* { return i < records.size() ? &records[i++] : nullptr; });
 }

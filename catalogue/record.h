@@ -12,15 +12,15 @@
 
 #pragma pack(push, 1)
 struct BibleRecord {
-  uint8_t Name[13];       // length byte + 12 characters
-  uint8_t Catalogue[9];   // length byte + 8
-  uint8_t Author[9];      // length byte + 8
-  uint8_t Rating[3];      // length byte + 2
-  uint8_t Id[4];          // length byte + 3: "LIB" or "NEW"
-  uint8_t State[5];       // length byte + 4: "ASC"/"BIN" and a character 0
-  int32_t Size;           // little-endian
-  uint32_t Date;          // DOS packed date << 16 | time
-  uint8_t Comment[193];   // length byte + 192
+  uint8_t Name[13];      // length byte + 12 characters
+  uint8_t Catalogue[9];  // length byte + 8
+  uint8_t Author[9];     // length byte + 8
+  uint8_t Rating[3];     // length byte + 2
+  uint8_t Id[4];         // length byte + 3: "LIB" or "NEW"
+  uint8_t State[5];      // length byte + 4: "ASC"/"BIN" and a character 0
+  int32_t Size;          // little-endian
+  uint32_t Date;         // DOS packed date << 16 | time
+  uint8_t Comment[193];  // length byte + 192
 };
 #pragma pack(pop)
 static_assert(sizeof(BibleRecord) == 244, "a catalogue record is 244 bytes");

@@ -50,8 +50,8 @@ bool AppendEntry(const std::string& path, const dos::SearchRec& rec, const HpHea
 }
 
 // The folder's own files and the names of its subfolders, in search order.
-void WalkEntries(const std::string& path, int depth, ScanCounters& counters,
-                 std::vector<std::string>& subfolders, uint32_t& count, uint64_t& bytes) {
+void WalkEntries(const std::string& path, int depth, ScanCounters& counters, std::vector<std::string>& subfolders,
+                 uint32_t& count, uint64_t& bytes) {
   dos::SearchRec rec;
   int err = dos::FindFirst(JoinPath(path, "*.*"), dos::Directory, rec);
   while (err == dos::Ok && !ScanFailed) {
@@ -133,8 +133,7 @@ std::string TreePrefix(int depth, const ScanCounters& counters) {
   return out;
 }
 
-void WriteTreeLine(const std::string& path, int depth, const ScanCounters& counters, uint32_t count,
-                   uint64_t bytes) {
+void WriteTreeLine(const std::string& path, int depth, const ScanCounters& counters, uint32_t count, uint64_t bytes) {
   console::Write(TreePrefix(depth, counters));
   console::Write(FileNameOfPath(path));
   console::GotoXY(24, console::WhereY());

@@ -23,8 +23,8 @@ struct ScanEntry {
 static_assert(sizeof(ScanEntry) == 82, "a scan list entry is 82 bytes");
 
 constexpr uint32_t kScanEntrySize = 82;
-constexpr size_t kScanPathMax = 55;   // longest folder path a walk follows
-constexpr int kScanDepths = 16;       // depths 0 to 15 are walked
+constexpr size_t kScanPathMax = 55;  // longest folder path a walk follows
+constexpr int kScanDepths = 16;      // depths 0 to 15 are walked
 
 // Totals of one walk (the update sets them to 0 before it), wide enough
 // that no tree makes them wrap.
@@ -70,8 +70,7 @@ void ScanFolder(const std::string& path, int depth, ScanCounters counters);
 std::string TreePrefix(int depth, const ScanCounters& counters);
 // One tree line: prefix, the folder's own name, then from column 24 the
 // count in 4 and the Ko in 8 characters, " Ko", line break.
-void WriteTreeLine(const std::string& path, int depth, const ScanCounters& counters, uint32_t count,
-                   uint64_t bytes);
+void WriteTreeLine(const std::string& path, int depth, const ScanCounters& counters, uint32_t count, uint64_t bytes);
 
 // A path joined with a name by one backslash (a root such as "C:\" already
 // ends with one).

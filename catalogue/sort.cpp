@@ -28,10 +28,10 @@ struct MenuField {
 };
 
 constexpr MenuField kMenu[] = {
-    {kSortName, "> Nom ", 4, 4, "N", 9, 'N'},         {kSortCatalogue, "> Catalogue ", 20, 4, "C", 25, 'C'},
-    {kSortAuthor, "> Auteur ", 4, 6, "A", 9, 'A'},    {kSortSize, "> Taille ", 20, 6, "T", 25, 'T'},
-    {kSortDate, "> Date ", 37, 6, "D", 42, 'D'},      {kSortRating, "> Note ", 4, 8, "o", 10, 'O'},
-    {kSortId, "> Id ", 20, 8, "I", 25, 'I'},          {kSortState, "> Etat ", 37, 8, "E", 42, 'E'},
+    {kSortName, "> Nom ", 4, 4, "N", 9, 'N'},      {kSortCatalogue, "> Catalogue ", 20, 4, "C", 25, 'C'},
+    {kSortAuthor, "> Auteur ", 4, 6, "A", 9, 'A'}, {kSortSize, "> Taille ", 20, 6, "T", 25, 'T'},
+    {kSortDate, "> Date ", 37, 6, "D", 42, 'D'},   {kSortRating, "> Note ", 4, 8, "o", 10, 'O'},
+    {kSortId, "> Id ", 20, 8, "I", 25, 'I'},       {kSortState, "> Etat ", 37, 8, "E", 42, 'E'},
 };
 
 void DrawMenuFields() {

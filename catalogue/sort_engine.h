@@ -9,7 +9,16 @@
 #include "catalogue/record.h"
 
 // The sortable fields, in the fixed order in which keys are built.
-enum SortField : uint8_t { kSortName, kSortCatalogue, kSortAuthor, kSortRating, kSortId, kSortState, kSortSize, kSortDate };
+enum SortField : uint8_t {
+  kSortName,
+  kSortCatalogue,
+  kSortAuthor,
+  kSortRating,
+  kSortId,
+  kSortState,
+  kSortSize,
+  kSortDate
+};
 constexpr int kSortFields = 8;
 
 // Order number of each field in the key: 0 when the field takes no part,

@@ -89,7 +89,7 @@ struct StatisticsTally {
 void RankAuthors(std::vector<AuthorStat>& authors);
 
 // Pieces of the report, without line ends.
-std::vector<std::string> ReportHeading();  // lines 1 to 8
+std::vector<std::string> ReportHeading();                               // lines 1 to 8
 std::vector<std::string> CatalogueTable(const StatisticsTally& tally);  // from the column titles to the last rule
 std::vector<std::string> AuthorRanking(const std::vector<AuthorStat>& ranked);
 std::string LibraryLine(const BibleRecord& record, uint32_t j);

@@ -70,8 +70,8 @@ std::vector<std::string> CatalogueTable(const StatisticsTally& t) {
   for (const CatalogueStat& c : t.Catalogues) lines.push_back(CatalogueLine(c, t.TotalSize));
   const std::string rule(51, '\xCD');
   lines.push_back(rule);
-  std::string counts = "  TOTAUX " + RightAligned(static_cast<int64_t>(t.Catalogues.size()), 2) + " " +
-                       RightAligned(t.Ratings[0], 4);
+  std::string counts =
+      "  TOTAUX " + RightAligned(static_cast<int64_t>(t.Catalogues.size()), 2) + " " + RightAligned(t.Ratings[0], 4);
   for (int c = 1; c < kRatingColumns; ++c) {
     counts += ' ';
     counts += RightAligned(t.Ratings[c], 3);

@@ -18,15 +18,8 @@ namespace {
 // the machines it runs on) with the bytes past the length cleared. A tally
 // looks at two such fields of every record.
 static_assert(std::endian::native == std::endian::little);
-constexpr uint64_t kLengthMask[9] = {0,
-                                     0xFF,
-                                     0xFFFF,
-                                     0xFFFFFF,
-                                     0xFFFFFFFF,
-                                     0xFFFFFFFFFF,
-                                     0xFFFFFFFFFFFF,
-                                     0xFFFFFFFFFFFFFF,
-                                     0xFFFFFFFFFFFFFFFF};
+constexpr uint64_t kLengthMask[9] = {
+    0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF};
 ShortText StoredText(const uint8_t (&field)[9]) {
   ShortText t;
   t.Length = field[0] < 8 ? field[0] : 8;

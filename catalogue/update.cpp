@@ -56,9 +56,7 @@ std::string MatchKey(const std::string& name, const std::string& catalogue) {
   return PadRight(name, 12) + PadRight(catalogue, 8);
 }
 std::string MatchKey(const BibleRecord& r) { return MatchKey(FieldText(r.Name), FieldText(r.Catalogue)); }
-std::string MatchKey(const ScanEntry& e) {
-  return MatchKey(FieldText(e.Name), FileNameOfPath(FieldText(e.Path)));
-}
+std::string MatchKey(const ScanEntry& e) { return MatchKey(FieldText(e.Name), FileNameOfPath(FieldText(e.Path))); }
 
 void BuildRecord(const ScanEntry& e) {
   std::memset(&CurrentRecord, 0, sizeof CurrentRecord);
@@ -235,8 +233,7 @@ void UpdateBible() {
   }
   WriteLn();
   dos::Close(ScanList);
-  WriteLn(" Total des fichiers : " + RightJustified(ScanCount, 5) + " " + RightJustified(ScanBytes / 1024, 8) +
-          " Ko");
+  WriteLn(" Total des fichiers : " + RightJustified(ScanCount, 5) + " " + RightJustified(ScanBytes / 1024, 8) + " Ko");
 
   WriteLn();
   uint8_t answer = Ask(base::Cp("  Mise à jour de la Bible HP ? (O/N)"), false, "\x1bNOno");

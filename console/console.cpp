@@ -149,23 +149,18 @@ void LowVideo() { g_screen.Text.Attr &= static_cast<uint8_t>(~0x08); }
 void WriteChar(uint8_t ch) {
   TextState& t = g_screen.Text;
   switch (ch) {
-    case 13:
-      t.CursorCol = t.Left;
-      return;
+    case 13: t.CursorCol = t.Left; return;
     case 10:
       if (t.CursorRow >= t.Bottom)
         ScrollUp(t.Top);
       else
         ++t.CursorRow;
       return;
-    case 7:
-      Beep(800, 100);
-      return;
+    case 7: Beep(800, 100); return;
     case 8:
       if (t.CursorCol > t.Left) --t.CursorCol;
       return;
-    default:
-      break;
+    default: break;
   }
   Set(t.CursorCol, t.CursorRow, Cell{ch, t.Attr});
   Changed();

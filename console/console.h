@@ -23,7 +23,7 @@ struct Cell {
 // ---------------------------------------------------------------------------
 // Screen cells ("text video memory"). Coordinates are 0-based screen
 // positions here. Out-of-range reads give a blank, writes are ignored.
-int ScreenRows();                              // rows the adapter shows: 25 or 50
+int ScreenRows();  // rows the adapter shows: 25 or 50
 Cell GetCell(int col, int row);
 void PutCell(int col, int row, Cell cell);
 // Writes count cells of one row starting at col, cut at the right screen edge.
@@ -56,7 +56,7 @@ void SetAttr(uint8_t attr);
 uint8_t Attr();
 void TextColor(int color);  // above 15: blink bit plus color mod 16
 void TextBackground(int color);
-void LowVideo();            // clears the intensity bit of the foreground
+void LowVideo();  // clears the intensity bit of the foreground
 
 // Writing at the cursor: wraps at the right edge, scrolls the window at the
 // bottom. CR goes to column 1, LF one row down, BEL sounds, BS moves back.
@@ -81,18 +81,18 @@ bool CursorVisible();
 // elsewhere.
 namespace key {
 constexpr uint16_t Word(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
-constexpr uint8_t F1 = 0x3B, F2 = 0x3C, F3 = 0x3D, F4 = 0x3E, F5 = 0x3F, F6 = 0x40, F7 = 0x41,
-                  F8 = 0x42, F9 = 0x43, F10 = 0x44;
-constexpr uint8_t Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B, Right = 0x4D, End = 0x4F,
-                  Down = 0x50, PgDn = 0x51, Insert = 0x52, Delete = 0x53;
+constexpr uint8_t F1 = 0x3B, F2 = 0x3C, F3 = 0x3D, F4 = 0x3E, F5 = 0x3F, F6 = 0x40, F7 = 0x41, F8 = 0x42, F9 = 0x43,
+                  F10 = 0x44;
+constexpr uint8_t Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B, Right = 0x4D, End = 0x4F, Down = 0x50, PgDn = 0x51,
+                  Insert = 0x52, Delete = 0x53;
 // The scan code of a letter key (also the Alt+letter code); 0 for a non-letter.
 uint8_t LetterScan(char letter);
 }  // namespace key
 
-bool KeyPressed();         // a key (or the second byte of an extended key) waits
-uint8_t ReadKey();         // waits; an extended key gives 0, then its scan code
-void FlushKeyboard();      // empties the type-ahead buffer
-void WaitForKey();         // waits until a key is available, without taking it
+bool KeyPressed();            // a key (or the second byte of an extended key) waits
+uint8_t ReadKey();            // waits; an extended key gives 0, then its scan code
+void FlushKeyboard();         // empties the type-ahead buffer
+void WaitForKey();            // waits until a key is available, without taking it
 bool PushKey(uint16_t word);  // false when the buffer is full
 bool PeekKeyWord(uint16_t& word);
 
@@ -101,7 +101,9 @@ bool PeekKeyWord(uint16_t& word);
 void Sound(int hz);
 void NoSound();
 void Delay(int ms);
-struct TimeOfDay { int Hour = 0, Minute = 0, Second = 0, Hundredths = 0; };
+struct TimeOfDay {
+  int Hour = 0, Minute = 0, Second = 0, Hundredths = 0;
+};
 TimeOfDay GetTime();
 
 // The tones that tell the user something (a refused key, the end of a
@@ -135,8 +137,8 @@ class Backend {
   // Drops keys the backend decoded but could not yet put into the full
   // type-ahead buffer (FlushKeyboard empties both).
   virtual void DiscardInput() {}
-  virtual void Tone(int hz) = 0;   // 0: silence
-  virtual void Bell() = 0;         // an audible signal where no speaker tone exists
+  virtual void Tone(int hz) = 0;  // 0: silence
+  virtual void Bell() = 0;        // an audible signal where no speaker tone exists
   virtual void Sleep(int ms) = 0;
   virtual TimeOfDay Now() = 0;
   virtual void ModeChanged(int rows) { (void)rows; }

@@ -16,13 +16,11 @@ struct Named {
 };
 
 constexpr Named kNamed[] = {
-    {"Enter", 0x1C0D},  {"Esc", 0x011B},     {"Tab", 0x0F09},    {"Backspace", 0x0E08},
-    {"Space", 0x3920},  {"F1", 0x3B00},      {"F2", 0x3C00},     {"F3", 0x3D00},
-    {"F4", 0x3E00},     {"F5", 0x3F00},      {"F6", 0x4000},     {"F7", 0x4100},
-    {"F8", 0x4200},     {"F9", 0x4300},      {"F10", 0x4400},    {"Home", 0x4700},
-    {"Up", 0x4800},     {"PgUp", 0x4900},    {"Left", 0x4B00},   {"Right", 0x4D00},
-    {"End", 0x4F00},    {"Down", 0x5000},    {"PgDn", 0x5100},   {"Insert", 0x5200},
-    {"Delete", 0x5300},
+    {"Enter", 0x1C0D}, {"Esc", 0x011B},  {"Tab", 0x0F09},  {"Backspace", 0x0E08}, {"Space", 0x3920},
+    {"F1", 0x3B00},    {"F2", 0x3C00},   {"F3", 0x3D00},   {"F4", 0x3E00},        {"F5", 0x3F00},
+    {"F6", 0x4000},    {"F7", 0x4100},   {"F8", 0x4200},   {"F9", 0x4300},        {"F10", 0x4400},
+    {"Home", 0x4700},  {"Up", 0x4800},   {"PgUp", 0x4900}, {"Left", 0x4B00},      {"Right", 0x4D00},
+    {"End", 0x4F00},   {"Down", 0x5000}, {"PgDn", 0x5100}, {"Insert", 0x5200},    {"Delete", 0x5300},
 };
 
 std::unique_ptr<HeadlessConsole> g_console;
@@ -129,8 +127,7 @@ void HeadlessConsole::PollInput(int timeout_ms, bool blocking) {
     while (!onPoll_.empty() && PushKey(onPoll_.front())) onPoll_.pop_front();
     if (blocking) {
       if (script_.empty() && onPoll_.empty()) {
-        throw ScriptExhausted("the program waits for a key after the key script ran out; screen:\n" +
-                              Dump());
+        throw ScriptExhausted("the program waits for a key after the key script ran out; screen:\n" + Dump());
       }
       if (!script_.empty() && PushKey(script_.front())) script_.pop_front();
       return;

@@ -40,11 +40,11 @@ class HeadlessConsole : public Backend {
   size_t KeysLeft() const;
 
   // Screen read-back. x, y are 1-based screen coordinates.
-  std::string Row(int y) const;                 // 80 cells as UTF-8
+  std::string Row(int y) const;  // 80 cells as UTF-8
   std::string TextAt(int x, int y, int len) const;
   uint8_t AttrAt(int x, int y) const;
   uint8_t CharAt(int x, int y) const;
-  std::string Dump() const;                     // every row, one per line
+  std::string Dump() const;  // every row, one per line
 
   // Sounds and waits as they were asked for: "tone 500", "sleep 10",
   // "tone 0", "bell".

@@ -61,8 +61,10 @@ uint16_t LetterFinalKey(uint8_t f) {
 // ESC [ n ~ (and rxvt's ESC [ n $, n ^, n @): the editing and function keys.
 uint16_t TildeKey(int n) {
   switch (n) {
-    case 1: case 7: return Ext(key::Home);
-    case 4: case 8: return Ext(key::End);
+    case 1:
+    case 7: return Ext(key::Home);
+    case 4:
+    case 8: return Ext(key::End);
     case 2: return Ext(key::Insert);
     case 3: return Ext(key::Delete);
     case 5: return Ext(key::PgUp);
@@ -202,9 +204,11 @@ void FeedSequence(KeyDecoder& d, uint8_t b, std::vector<uint16_t>& out) {
 
 uint16_t AsciiKeyWord(uint8_t ch) {
   switch (ch) {
-    case 8: case 0x7F: return kBackspace;
+    case 8:
+    case 0x7F: return kBackspace;
     case 9: return kTab;
-    case 10: case 13: return kEnter;
+    case 10:
+    case 13: return kEnter;
     case 0x1B: return kEsc;
     case 0x1C: return 0x2B1C;
     case 0x1D: return 0x1B1D;
@@ -227,16 +231,11 @@ void AddKeySequence(KeyDecoder& d, std::string_view bytes, uint16_t word) {
 void FeedKeyByte(KeyDecoder& d, uint8_t b, std::vector<uint16_t>& out) {
   using Mode = KeyDecoder::Mode;
   switch (d.State) {
-    case Mode::Ground:
-      FeedGround(d, b, out);
-      return;
-    case Mode::Utf8:
-      FeedUtf8(d, b, out);
-      return;
+    case Mode::Ground: FeedGround(d, b, out); return;
+    case Mode::Utf8: FeedUtf8(d, b, out); return;
     case Mode::Esc:
     case Mode::Csi:
-    case Mode::Ss3:
-      break;
+    case Mode::Ss3: break;
   }
   if (d.Pending.size() < kMaxSequence)
     d.Pending.push_back(static_cast<char>(b));

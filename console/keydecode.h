@@ -31,10 +31,10 @@ struct KeySequence {
 struct KeyDecoder {
   enum class Mode : uint8_t { Ground, Utf8, Esc, Csi, Ss3 };
   Mode State = Mode::Ground;
-  std::string Pending;      // bytes of the escape sequence read so far
-  bool Overlong = false;    // the sequence outgrew Pending: skip to its final byte
-  char32_t CodePoint = 0;   // UTF-8 character being assembled
-  int Utf8Left = 0;         // continuation bytes still expected
+  std::string Pending;             // bytes of the escape sequence read so far
+  bool Overlong = false;           // the sequence outgrew Pending: skip to its final byte
+  char32_t CodePoint = 0;          // UTF-8 character being assembled
+  int Utf8Left = 0;                // continuation bytes still expected
   std::vector<KeySequence> Extra;  // strings from the terminal description
 };
 

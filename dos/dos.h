@@ -56,7 +56,7 @@ enum Attribute : uint8_t {
 // after changing VORLANE_DRIVE_* or the working directory).
 void InitDrives();
 
-char CurrentDrive();                 // 'C'
+char CurrentDrive();  // 'C'
 bool DriveExists(char letter);
 // The current folder of the current drive as DOS reports it: "C:\HP\JEUX";
 // the root is "C:\".
@@ -176,8 +176,8 @@ int Write(File& f, const void* buffer, uint32_t count, uint32_t& done);
 int Seek(File& f, uint32_t record);
 int FilePos(File& f, uint32_t& record);
 int FileSize(File& f, uint32_t& records);  // whole records
-int Truncate(File& f);                      // at the current position
-int Sync(File& f);                          // data on the disk
+int Truncate(File& f);                     // at the current position
+int Sync(File& f);                         // data on the disk
 // Gives an open file a read buffer of about bytes (whole records, at least
 // one; 0 takes it away): reads are then served from blocks of that size
 // read in one call each, so that reading a file record by record, forwards

@@ -225,7 +225,8 @@ int CreateNoFollow(File& f, std::string_view dosPath, uint32_t recSize) {
 
 bool SameFolder(std::string_view a, std::string_view b) {
   std::optional<std::string> ha = HostPath(a), hb = HostPath(b);
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ha && hb && stat(ha->c_str(), &sa) == 0 && stat(hb->c_str(), &sb) == 0 && S_ISDIR(sa.st_mode) &&
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

@@ -66,12 +66,12 @@ std::string JoinHost(const std::string& folder, const std::string& name);
 // --- Paths (drives.cpp) --------------------------------------------------------
 // A DOS path taken apart: the host folder it lies in and its last component.
 struct Resolved {
-  int Drive = 0;                     // 0 = A
-  std::vector<std::string> Folder;   // host names below the drive's root
-  std::string HostFolder;            // host path of Folder
-  std::string Leaf;                  // last component as given; empty: the folder itself
-  bool Found = false;                // Leaf names an existing entry
-  std::string LeafHost;              // its host name when found
+  int Drive = 0;                    // 0 = A
+  std::vector<std::string> Folder;  // host names below the drive's root
+  std::string HostFolder;           // host path of Folder
+  std::string Leaf;                 // last component as given; empty: the folder itself
+  bool Found = false;               // Leaf names an existing entry
+  std::string LeafHost;             // its host name when found
   bool LeafIsDir = false;
   std::shared_ptr<const FolderIndex> Index;  // the names of HostFolder, when Leaf was looked up
 };

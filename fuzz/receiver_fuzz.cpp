@@ -161,8 +161,7 @@ class LineWatch {
 
 void EmptyFolder() {
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(FuzzFolder(), ec))
-    std::filesystem::remove_all(e.path(), ec);
+  for (const auto& e : std::filesystem::directory_iterator(FuzzFolder(), ec)) std::filesystem::remove_all(e.path(), ec);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ void ReadLibrary(const Nibbles& n, uint64_t end, size_t base, ObjectReport& r) {
   uint64_t titleCount = n.Field(10, 2);
   uint64_t numberAt = titleCount == 0 ? 12 : 12 + 2 * titleCount + 2;
   if (numberAt + 3 <= bodyEnd) {
-    for (uint64_t i = 0; i < titleCount; ++i) AppendCalculatorChar(r.LibraryTitle, static_cast<uint8_t>(n.Field(12 + 2 * i, 2)));
+    for (uint64_t i = 0; i < titleCount; ++i)
+      AppendCalculatorChar(r.LibraryTitle, static_cast<uint8_t>(n.Field(12 + 2 * i, 2)));
     r.LibraryNumber = static_cast<uint16_t>(n.Field(numberAt, 3));
   }
   r.LibraryStoredCrc = static_cast<uint16_t>(n.Field(bodyEnd, 4));

@@ -45,9 +45,12 @@ void AddWrapped(std::vector<std::string>& out, const std::string& label, const s
   for (size_t i = 0; i < value.size();) {
     size_t len = 1;
     auto c = static_cast<unsigned char>(value[i]);
-    if (c >= 0xF0) len = 4;
-    else if (c >= 0xE0) len = 3;
-    else if (c >= 0xC0) len = 2;
+    if (c >= 0xF0)
+      len = 4;
+    else if (c >= 0xE0)
+      len = 3;
+    else if (c >= 0xC0)
+      len = 2;
     if (chars >= kWidth) {
       out.push_back(line);
       line.assign(label.size(), ' ');
@@ -65,7 +68,8 @@ void ObjectLines(const ObjectReport& r, std::vector<std::string>& out) {
     out.push_back("Type      : inconnu (prologue " + Hex(r.Prolog, 5) + ")");
     return;
   }
-  if (r.Prolog != 0 || r.ObjectType != Type::Unknown) out.push_back(std::string("Type      : ") + TypeName(r.ObjectType));
+  if (r.Prolog != 0 || r.ObjectType != Type::Unknown)
+    out.push_back(std::string("Type      : ") + TypeName(r.ObjectType));
   if (r.Sized) {
     out.push_back("Taille    : " + SizeText(r.Nibbles) + " octets");
     out.push_back("Checksum  : " + ChecksumText(r.Crc));
@@ -75,8 +79,9 @@ void ObjectLines(const ObjectReport& r, std::vector<std::string>& out) {
   if (r.IsLibrary) {
     AddWrapped(out, "Titre     : ", r.LibraryTitle);
     out.push_back("Numéro    : " + std::to_string(r.LibraryNumber));
-    out.push_back("CRC       : " + Hex(r.LibraryStoredCrc, 4) +
-                  (r.LibraryStoredCrc == r.LibraryComputedCrc ? " correct" : " faux, calculé " + Hex(r.LibraryComputedCrc, 4)));
+    out.push_back(
+        "CRC       : " + Hex(r.LibraryStoredCrc, 4) +
+        (r.LibraryStoredCrc == r.LibraryComputedCrc ? " correct" : " faux, calculé " + Hex(r.LibraryComputedCrc, 4)));
   }
 }
 
@@ -95,8 +100,7 @@ std::string DamageText(const ObjectReport& r) {
       return "Imbrication de plus de " + std::to_string(kMaxDepth) + " niveaux (" + Offset(r.FaultOffset) + ")";
     case Damage::StrayEnd: return "Marque de fin mal placée (" + Offset(r.FaultOffset) + ")";
     case Damage::LibraryCrc: return "CRC de la bibliothèque faux (" + Offset(r.FaultOffset) + ")";
-    case Damage::AscChecksum:
-      return "Checksum ->ASC faux : " + Hex(r.AscStoredCrc, 4) + " au lieu de " + Hex(r.Crc, 4);
+    case Damage::AscChecksum: return "Checksum ->ASC faux : " + Hex(r.AscStoredCrc, 4) + " au lieu de " + Hex(r.Crc, 4);
     case Damage::AscDigits: return "Chiffre hexadécimal invalide";
   }
   return {};
@@ -118,7 +122,8 @@ std::vector<std::string> DetailLines(const ObjectReport& r) {
       if (r.HasAsc) {
         out.push_back("Chaîne ->ASC décodée :");
         ObjectLines(r, out);
-        if (r.Sized && r.Fault != Damage::AscChecksum) out.push_back("Contrôle  : " + Hex(r.AscStoredCrc, 4) + " correct");
+        if (r.Sized && r.Fault != Damage::AscChecksum)
+          out.push_back("Contrôle  : " + Hex(r.AscStoredCrc, 4) + " correct");
       }
       break;
   }

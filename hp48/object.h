@@ -76,13 +76,13 @@ enum class FileKind : uint8_t { NotHp48, Binary, Text };
 struct ObjectReport {
   FileKind Kind = FileKind::NotHp48;
   // Binary files.
-  std::string Header;      // "HPHP48-W"
-  bool Hp49 = false;       // "HPHP49-" header
-  uint32_t Prolog = 0;     // the first five nibbles
+  std::string Header;   // "HPHP48-W"
+  bool Hp49 = false;    // "HPHP49-" header
+  uint32_t Prolog = 0;  // the first five nibbles
   Type ObjectType = Type::Unknown;
-  bool Sized = false;      // Nibbles and Crc are known
-  uint64_t Nibbles = 0;    // object size; BYTES shows Nibbles / 2
-  uint16_t Crc = 0;        // BYTES checksum
+  bool Sized = false;    // Nibbles and Crc are known
+  uint64_t Nibbles = 0;  // object size; BYTES shows Nibbles / 2
+  uint16_t Crc = 0;      // BYTES checksum
   // Libraries.
   bool IsLibrary = false;
   std::string LibraryTitle;  // UTF-8
@@ -92,7 +92,7 @@ struct ObjectReport {
   // Damage, with the byte of the file where it was found.
   Damage Fault = Damage::None;
   uint64_t FaultOffset = 0;
-  uint64_t FaultCount = 0;  // bytes in excess (TrailingBytes), missing (CutShort)
+  uint64_t FaultCount = 0;    // bytes in excess (TrailingBytes), missing (CutShort)
   uint64_t PaddingBytes = 0;  // trailing 00h or 1Ah bytes left by a transfer
   // Text files.
   char Translate = 0, Angle = 0, Fraction = 0;  // 0 when the header lacks it

@@ -92,9 +92,7 @@ class Walker {
       }
       uint64_t start = pos;
       switch (p->How) {
-        case Layout::Fixed:
-          pos += p->Size;
-          break;
+        case Layout::Fixed: pos += p->Size; break;
         case Layout::Length: {
           if (!Need(start, start + 10)) return false;
           uint32_t len = n_.Field(start + 5, 5);
@@ -123,8 +121,7 @@ class Walker {
           if (!DirectoryEntry(pos)) return false;
           continue;
         }
-        case Layout::Unsized:
-          return Fail(Damage::UnknownInside, start);
+        case Layout::Unsized: return Fail(Damage::UnknownInside, start);
       }
       if (!Need(start, pos)) return false;
       if (!InComposite()) return true;

@@ -7,8 +7,8 @@ FieldEditorState FieldEditor;
 namespace {
 
 constexpr uint8_t kEnter = 13, kEscape = 27, kBackspace = 8;
-constexpr uint8_t kF1 = 59, kF5 = 63, kHome = 71, kEnd = 79, kRight = 77, kLeft = 75, kUp = 72,
-                  kDown = 80, kDelete = 83, kInsert = 82;
+constexpr uint8_t kF1 = 59, kF5 = 63, kHome = 71, kEnd = 79, kRight = 77, kLeft = 75, kUp = 72, kDown = 80,
+                  kDelete = 83, kInsert = 82;
 
 std::string g_pad(kFieldMaxText, ' ');
 
@@ -58,17 +58,13 @@ void Home(FieldCall& f) {
 void SpecialKey(FieldCall& f, uint8_t code) {
   std::string& text = FieldEditor.FieldText;
   switch (code) {
-    case kF1:
-      Restart(f);
-      break;
+    case kF1: Restart(f); break;
     case kF5:
       text.clear();
       Home(f);
       Redisplay(f);
       break;
-    case kHome:
-      Home(f);
-      break;
+    case kHome: Home(f); break;
     case kEnd:
       f.Position = f.Length();
       f.Column = f.FieldStart() + f.Position;
@@ -110,11 +106,8 @@ void SpecialKey(FieldCall& f, uint8_t code) {
         Beep();
       }
       break;
-    case kInsert:
-      f.Insert = true;
-      break;
-    default:
-      break;
+    case kInsert: f.Insert = true; break;
+    default: break;
   }
 }
 

@@ -31,9 +31,7 @@ const HelpItem kItems[] = {
      {{8, "Lance le transfert des fichiers marqués"},
       {9, "par \"◄┘\" en utilisant les paramètres de"},
       {10, "ALT C (Besoin de X ou Ymodem sur HP48)."}}},
-    {12,
-     "  ◄┘   ",
-     {{12, "Dé/Sélectionne des fichiers ou change "}, {13, "de catalogue sans perdre la sélection."}}},
+    {12, "  ◄┘   ", {{12, "Dé/Sélectionne des fichiers ou change "}, {13, "de catalogue sans perdre la sélection."}}},
     {15, "HomeFin", {{15, "Revenir au début ou en fin de liste."}}},
     {17, "  ◄──  ", {{17, "Désélection totale des fichiers."}}},
     {19,
@@ -104,8 +102,8 @@ void WaitForHelpKey() {
 
 void ShowHelp() {
   console::SetAttr(0x17);
-  OpenWindow(kHelpSlot, 27, 10, 79, static_cast<uint8_t>(AppSettings.ScreenLines - 1),
-             " AIDE globale pour HP Vorlane ", 3, 0xCF, 0x17);
+  OpenWindow(kHelpSlot, 27, 10, 79, static_cast<uint8_t>(AppSettings.ScreenLines - 1), " AIDE globale pour HP Vorlane ",
+             3, 0xCF, 0x17);
   HideCursor();
   console::ClrScr();
   const HelpPage* pages = nullptr;

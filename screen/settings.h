@@ -59,8 +59,8 @@ std::string ProtocolWordOf(const std::string& marked);
 
 // The typed view of the transfer settings.
 struct TransferSettings {
-  uint16_t Port = 0;   // 1 or 2; 0 for a port setting that names neither
-  int32_t Baud = 0;    // 1200, 2400, 4800 or 9600; 0 for any other speed
+  uint16_t Port = 0;                                     // 1 or 2; 0 for a port setting that names neither
+  int32_t Baud = 0;                                      // 1200, 2400, 4800 or 9600; 0 for any other speed
   TransferProtocol Protocol = TransferProtocol::Xmodem;  // a value not in the table is YMODEM
   uint16_t BlockSize = 128;                              // 128 or 1024
   // The texts of the information panel's transfer row: the first four

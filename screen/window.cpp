@@ -8,16 +8,11 @@ ScreenWindow WindowSlots[kWindowSlots + 1];
 uint8_t CurrentSlot = 1;
 
 const uint8_t FrameStyles[10][8] = {
-    {32, 32, 32, 32, 32, 32, 32, 32},
-    {42, 42, 42, 42, 42, 42, 42, 42},
-    {240, 240, 240, 240, 240, 240, 240, 240},
-    {4, 4, 4, 4, 4, 4, 4, 4},
-    {218, 196, 191, 179, 179, 192, 196, 217},
-    {201, 205, 187, 186, 186, 200, 205, 188},
-    {219, 220, 219, 222, 221, 219, 223, 219},
-    {176, 176, 176, 176, 176, 176, 176, 176},
-    {177, 177, 177, 177, 177, 177, 177, 177},
-    {178, 178, 178, 178, 178, 178, 178, 178},
+    {32, 32, 32, 32, 32, 32, 32, 32},         {42, 42, 42, 42, 42, 42, 42, 42},
+    {240, 240, 240, 240, 240, 240, 240, 240}, {4, 4, 4, 4, 4, 4, 4, 4},
+    {218, 196, 191, 179, 179, 192, 196, 217}, {201, 205, 187, 186, 186, 200, 205, 188},
+    {219, 220, 219, 222, 221, 219, 223, 219}, {176, 176, 176, 176, 176, 176, 176, 176},
+    {177, 177, 177, 177, 177, 177, 177, 177}, {178, 178, 178, 178, 178, 178, 178, 178},
 };
 
 namespace {
@@ -152,8 +147,8 @@ void DrawFrame(const std::string& title, uint8_t style, uint8_t titleAttr, uint8
   --t.Bottom;
 }
 
-void OpenWindow(uint8_t slot, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, const std::string& title,
-                uint8_t style, uint8_t titleAttr, uint8_t frameAttr) {
+void OpenWindow(uint8_t slot, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, const std::string& title, uint8_t style,
+                uint8_t titleAttr, uint8_t frameAttr) {
   if (!ValidSlot(slot)) return;
   std::string cut = title.substr(0, std::min(title.size(), kMaxTitle));
   if (ValidSlot(CurrentSlot) && WindowSlots[CurrentSlot].Open) SaveWindowState(WindowSlots[CurrentSlot].OwnState);

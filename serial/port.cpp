@@ -206,7 +206,8 @@ void ServiceLoop(PortRecord* pp) {
       bool programReads = now < programUntil;
       events = static_cast<short>((programReads ? 0 : POLLIN) | (p.TxCount > 0 ? POLLOUT : 0));
       if (programReads)
-        timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(programUntil - now).count()) + 1;
+        timeout =
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(programUntil - now).count()) + 1;
     }
     pollfd fds[2] = {{p.WakeFd, POLLIN, 0}, {p.Fd, events, 0}};
     // A dead line reports hang-up for ever: watch only the wake-up then.

@@ -17,7 +17,8 @@ size_t PutSome(std::vector<uint8_t>& buffer, uint16_t size, uint16_t& tail, uint
                size_t n) {
   size_t done = 0;
   while (done < n && count < size) {
-    size_t piece = std::min<size_t>({n - done, static_cast<size_t>(size) - count, static_cast<size_t>(size) + 1 - tail});
+    size_t piece =
+        std::min<size_t>({n - done, static_cast<size_t>(size) - count, static_cast<size_t>(size) + 1 - tail});
     std::memcpy(&buffer[tail - 1], data + done, piece);
     size_t next = tail + piece;
     tail = static_cast<uint16_t>(next > size ? 1 : next);

@@ -23,16 +23,16 @@
 
 struct PortRecord {
   // Host side of the port.
-  std::string Device;       // the tty path used by the last OpenPort
+  std::string Device;  // the tty path used by the last OpenPort
   int Fd = -1;
   int WakeFd = -1;          // eventfd that wakes the service thread
   termios SavedTermios{};   // line settings found at open
   int SavedModemLines = 0;  // DTR/RTS found at open
   bool HaveModemLines = false;
-  bool LineDead = false;    // hang-up or vanished device: no more traffic
+  bool LineDead = false;  // hang-up or vanished device: no more traffic
   bool StopService = false;
-  bool Closing = false;     // the device is being given back: only the rings are used
-  bool RxWaiting = false;   // the program waits on the device for the receive ring
+  bool Closing = false;          // the device is being given back: only the rings are used
+  bool RxWaiting = false;        // the program waits on the device for the receive ring
   bool ServiceDeferred = false;  // the service thread leaves those bytes to the program
   // When the program last began a wait on the device itself: while it keeps
   // doing so the service thread leaves received bytes alone (one reader).
@@ -112,16 +112,16 @@ bool SendBlock(uint8_t port, const uint8_t* data, size_t count);
 // Ring operations on a record, with its Lock held by the caller. Kept apart
 // from the device so that they can be checked on their own.
 namespace ring {
-bool PutTx(PortRecord& p, uint8_t value);                 // SendByte's queueing
-bool PutTxString(PortRecord& p, std::string_view text);   // SendString's queueing
+bool PutTx(PortRecord& p, uint8_t value);                            // SendByte's queueing
+bool PutTxString(PortRecord& p, std::string_view text);              // SendString's queueing
 size_t PutTxSome(PortRecord& p, const uint8_t* data, size_t count);  // as much as fits
 bool TakeTx(PortRecord& p, uint8_t& value);
-bool PutRx(PortRecord& p, uint8_t value);                 // a received byte
+bool PutRx(PortRecord& p, uint8_t value);                            // a received byte
 size_t PutRxSome(PortRecord& p, const uint8_t* data, size_t count);  // received bytes; the rest overflows
 bool TakeRx(PortRecord& p, uint8_t& value);
 size_t TakeRxSome(PortRecord& p, uint8_t* data, size_t count);  // as much as waits
 void UngetRx(PortRecord& p, uint8_t value);
-void ResetRings(PortRecord& p);                           // positions 1, counts 0
+void ResetRings(PortRecord& p);  // positions 1, counts 0
 }  // namespace ring
 
 // The device itself, reached by the service thread and, on the fast path,

@@ -83,8 +83,8 @@ void ConfigDialog() {
   int half = AppSettings.ScreenLines / 2;
   console::SetAttr(0x17);
   HideCursor();
-  OpenWindow(kDialogSlot, 30, static_cast<uint8_t>(half - 7), 50, static_cast<uint8_t>(half + 7),
-             " Configuration ", 4, 0xCF, 0x17);
+  OpenWindow(kDialogSlot, 30, static_cast<uint8_t>(half - 7), 50, static_cast<uint8_t>(half + 7), " Configuration ", 4,
+             0xCF, 0x17);
   console::ClrScr();
   ConfigValues v{AppSettings.Port, AppSettings.Speed, AppSettings.Protocol, AppSettings.Use1KBlocks,
                  AppSettings.ScreenLines};

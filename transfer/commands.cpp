@@ -30,7 +30,6 @@ int EnterMarkedFolder(const std::string& folder) {
   return dos::ChangeFolder(folder);
 }
 
-
 void ReceiveBatch() {
   TransferStateRecord& t = TransferState;
   do {
@@ -89,8 +88,8 @@ bool SendMarkedFiles() {
     return true;
   }
   TransferStateRecord& t = TransferState;
-  bool waited = false;     // the last file's outcome was read already
-  bool inBatch = false;    // a YMODEM file went through: the receiver's next start character may be here
+  bool waited = false;   // the last file's outcome was read already
+  bool inBatch = false;  // a YMODEM file went through: the receiver's next start character may be here
   for (int n = 0; n < MarkedCount && n < kMaxMarkedFiles && !StoppedByEscape(); ++n) {
     if (!send[n]) continue;  // damaged, and the user left it out
     const MarkedFile& m = MarkedFiles[n];
@@ -101,8 +100,7 @@ bool SendMarkedFiles() {
     console::ClrEol();
     if (EnterMarkedFolder(m.Folder) != dos::Ok) ShowError(ErrorCode::NoSuchFolder);
     t.TransferName = m.FileName;
-    t.LastTransferOk =
-        SendFile(t.SerialPort(), t.TransferName, t.TransferBuffer, t.Use1KBlocks, t.UseYmodem, !inBatch);
+    t.LastTransferOk = SendFile(t.SerialPort(), t.TransferName, t.TransferBuffer, t.Use1KBlocks, t.UseYmodem, !inBatch);
     inBatch = t.UseYmodem && t.LastTransferOk;
     waited = t.LastTransferOk && !t.UseYmodem;
     if (waited) {

@@ -82,7 +82,8 @@ void CheckMarkedFiles(bool (&send)[kMaxMarkedFiles]) {
   for (int n = 0; n < kMaxMarkedFiles; ++n) {
     send[n] = true;
     if (n < MarkedCount)
-      send[n] = CheckBeforeSend(InFolder(MarkedFiles[n].Folder, MarkedFiles[n].FileName), MarkedFiles[n].FileName, asked);
+      send[n] =
+          CheckBeforeSend(InFolder(MarkedFiles[n].Folder, MarkedFiles[n].FileName), MarkedFiles[n].FileName, asked);
   }
   if (asked) console::ClrScr();
 }

@@ -81,8 +81,7 @@ bool SendPacket(uint8_t port, int block, uint16_t length, const uint8_t* data, u
   }
 }
 
-bool ReceivePacket(uint8_t port, int expected, uint16_t& length, uint8_t* data, uint8_t mode,
-                   bool& endOfFile) {
+bool ReceivePacket(uint8_t port, int expected, uint16_t& length, uint8_t* data, uint8_t mode, bool& endOfFile) {
   for (int attempt = 1;;) {
     uint8_t h = ReceiveByte(port);
     if (EscapeEndedTheWait(port)) return false;

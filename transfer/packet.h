@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-constexpr uint8_t kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kNak = 0x15, kCan = 0x18,
-                  kModeCrc = 'C', kModeStream = 'G', kPad = 0x1A;
+constexpr uint8_t kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kNak = 0x15, kCan = 0x18, kModeCrc = 'C',
+                  kModeStream = 'G', kPad = 0x1A;
 
 // The mode is the receiver's start character: NAK checksum, 'C' CRC-16,
 // 'G' CRC-16 without acknowledgements; any other value counts as 'C'.
@@ -15,8 +15,7 @@ constexpr uint8_t kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kNak = 0x1
 // 'C' in reply to the header (block 0) or the first data packet.
 bool SendPacket(uint8_t port, int block, uint16_t length, const uint8_t* data, uint8_t mode);
 // data holds at least 1024 bytes. endOfFile is only ever set, never cleared.
-bool ReceivePacket(uint8_t port, int expected, uint16_t& length, uint8_t* data, uint8_t mode,
-                   bool& endOfFile);
+bool ReceivePacket(uint8_t port, int expected, uint16_t& length, uint8_t* data, uint8_t mode, bool& endOfFile);
 // The sender's wait for the receiver's start character. flush empties the
 // receive ring first; the wait after a header packet keeps what came with
 // the receiver's acknowledgement.

@@ -93,7 +93,6 @@ std::string PrintableName(const std::string& name) {
   return out;
 }
 
-
 namespace {
 
 void ShowCounter(int i) {
@@ -206,7 +205,8 @@ bool ReceiveFiles(uint8_t port, std::string& name, uint8_t* buffer, uint8_t star
   Outcome o = ReceivePackets(port, name, buffer, startChar, ymodem, file, header, headerRead, size);
   // After a failure the rate counts what was received and acknowledged.
   uint32_t written = 0;
-  if (o == Outcome::Failed && file.IsOpen() && dos::FileSize(file, written) == dos::Ok) size = static_cast<int32_t>(written);
+  if (o == Outcome::Failed && file.IsOpen() && dos::FileSize(file, written) == dos::Ok)
+    size = static_cast<int32_t>(written);
   if (o == Outcome::Failed && !file.IsOpen()) size = 0;
   if (o == Outcome::Completed || (o == Outcome::Failed && ymodem && headerRead)) ShowTransferRate(start, size);
   dos::Close(file);

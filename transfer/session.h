@@ -9,13 +9,13 @@
 
 // Mapped afresh from AppSettings at every BeginTransfer.
 struct TransferStateRecord {
-  uint16_t TransferPort = 0;   // 1 or 2; 0 until a setting maps to a port
-  int32_t TransferBaud = 0;    // 1200 ... 9600; 0 until a setting maps to a speed
+  uint16_t TransferPort = 0;  // 1 or 2; 0 until a setting maps to a port
+  int32_t TransferBaud = 0;   // 1200 ... 9600; 0 until a setting maps to a speed
   TransferProtocol Protocol = TransferProtocol::Xmodem;
-  uint8_t StartChar = kNak;    // the receiver's start character: NAK for XMODEM, 'C' for YMODEM
-  bool UseYmodem = false;      // YMODEM: a batch of files with header packets
-  bool Use1KBlocks = false;    // 1024-byte packets wanted
-  std::string TransferName;    // at most 255
+  uint8_t StartChar = kNak;  // the receiver's start character: NAK for XMODEM, 'C' for YMODEM
+  bool UseYmodem = false;    // YMODEM: a batch of files with header packets
+  bool Use1KBlocks = false;  // 1024-byte packets wanted
+  std::string TransferName;  // at most 255
   uint8_t TransferBuffer[1025] = {};
   bool LastTransferOk = false;
 

@@ -75,8 +75,8 @@ class CatalogueScreenTest : public ::testing::Test {
     AppSettings.StartFolder = "D:";
     AppSettings.ConfiguredFolder = "D:\\HP48";
     console::SetAttr(0x17);
-    OpenWindow(kWorkSlot, 27, 10, 79, static_cast<uint8_t>(lines - 1), base::Cp("\x11 HP48 VORLANE \x10"), 0,
-               0x1F, 0x17);
+    OpenWindow(kWorkSlot, 27, 10, 79, static_cast<uint8_t>(lines - 1), base::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F,
+               0x17);
     console::ClrScr();
   }
 

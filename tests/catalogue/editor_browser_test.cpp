@@ -27,7 +27,6 @@ std::vector<BibleRecord> FiftySeven() {
   return v;
 }
 
-
 TEST_F(EditorTest, FormOfAKnownRecordOn25Lines) {
   WriteBible(FiftySeven());
   Run("Up Up Esc");
@@ -51,12 +50,12 @@ TEST_F(EditorTest, FormOfAKnownRecordOn25Lines) {
     int X, Y;
     uint8_t Attr;
   };
-  for (AttrAt a : {AttrAt{2, 1, 0x4E}, AttrAt{9, 1, 0x21}, AttrAt{3, 2, 0x21}, AttrAt{11, 1, 0x70},
-                   AttrAt{22, 1, 0x70}, AttrAt{38, 1, 0x2F}, AttrAt{13, 3, 0x0E}, AttrAt{22, 3, 0x2E},
-                   AttrAt{42, 3, 0x2E}, AttrAt{10, 5, 0x2E}, AttrAt{32, 5, 0x2E}, AttrAt{36, 5, 0x2E},
-                   AttrAt{41, 5, 0x4E}, AttrAt{2, 7, 0x07}, AttrAt{49, 10, 0x07}, AttrAt{3, 12, 0x4F},
-                   AttrAt{2, 12, 0x4E}, AttrAt{13, 12, 0x4F}, AttrAt{26, 12, 0x4F}, AttrAt{40, 12, 0x4F},
-                   AttrAt{48, 12, 0x2E}, AttrAt{51, 13, 0x2E}}) {
+  for (AttrAt a :
+       {AttrAt{2, 1, 0x4E},   AttrAt{9, 1, 0x21},  AttrAt{3, 2, 0x21},   AttrAt{11, 1, 0x70},  AttrAt{22, 1, 0x70},
+        AttrAt{38, 1, 0x2F},  AttrAt{13, 3, 0x0E}, AttrAt{22, 3, 0x2E},  AttrAt{42, 3, 0x2E},  AttrAt{10, 5, 0x2E},
+        AttrAt{32, 5, 0x2E},  AttrAt{36, 5, 0x2E}, AttrAt{41, 5, 0x4E},  AttrAt{2, 7, 0x07},   AttrAt{49, 10, 0x07},
+        AttrAt{3, 12, 0x4F},  AttrAt{2, 12, 0x4E}, AttrAt{13, 12, 0x4F}, AttrAt{26, 12, 0x4F}, AttrAt{40, 12, 0x4F},
+        AttrAt{48, 12, 0x2E}, AttrAt{51, 13, 0x2E}}) {
     EXPECT_EQ(WinAttr(a.X, a.Y), a.Attr) << "at " << a.X << "," << a.Y;
   }
 }

@@ -60,7 +60,8 @@ BibleRecord Record(const std::string& name, int32_t size) {
 // free, less than one record), in reverse name order so a sort moves them.
 std::vector<BibleRecord> Sixteen() {
   std::vector<BibleRecord> v;
-  for (int i = 16; i >= 1; --i) v.push_back(Record("F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".ASC", 100 * i));
+  for (int i = 16; i >= 1; --i)
+    v.push_back(Record("F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".ASC", 100 * i));
   return v;
 }
 
@@ -240,9 +241,8 @@ TEST_P(DiskFullTest, ASortThatCannotBeWrittenShowsCode11AndLosesNoRecord) {
   std::vector<std::string> was = RecordsOf(before), now = RecordsOf(Bible());
   ASSERT_EQ(Bible().size(), before.size());
   std::vector<std::string> sorted = was;
-  std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
-    return a.substr(1, 12) < b.substr(1, 12);
-  });
+  std::sort(sorted.begin(), sorted.end(),
+            [](const std::string& a, const std::string& b) { return a.substr(1, 12) < b.substr(1, 12); });
   EXPECT_TRUE(now == was || now == sorted) << "a mixture of two orders";
   std::sort(now.begin(), now.end());
   std::sort(was.begin(), was.end());

@@ -54,11 +54,10 @@ Spec Tool() {
 
 TEST_F(ListingTest, TwoRecordsByteForByte) {
   List({Make(Game()), Make(Tool())}, "Enter Space");
-  const std::string expected =
-      Separator("0001") +
-      "JEUX.ASC........JEUX             (c) AUTEUR1   [TB] NEW ASC  02048 14/07/94  " + kCrLf +
-      "                Jeu de pions pour HP48                          " + kCrLf +
-      "OUTIL.BIN.......UTIL                 AUTEUR2            BIN  00512 05/03/94  " + kCrLf;
+  const std::string expected = Separator("0001") +
+                               "JEUX.ASC........JEUX             (c) AUTEUR1   [TB] NEW ASC  02048 14/07/94  " + kCrLf +
+                               "                Jeu de pions pour HP48                          " + kCrLf +
+                               "OUTIL.BIN.......UTIL                 AUTEUR2            BIN  00512 05/03/94  " + kCrLf;
   EXPECT_EQ(Listing(), expected);
 }
 

@@ -101,9 +101,7 @@ class CatalogueTest : public ::testing::Test {
       if (tmp_.Exists(std::string("VORLANE/") + n)) return n;
     return "";
   }
-  bool ScanListExists() const {
-    return tmp_.Exists("VORLANE/LISTE_HP.$$$") || tmp_.Exists("VORLANE/liste_hp.$$$");
-  }
+  bool ScanListExists() const { return tmp_.Exists("VORLANE/LISTE_HP.$$$") || tmp_.Exists("VORLANE/liste_hp.$$$"); }
 
   static constexpr int kLeft = 28, kWidth = 51;
 

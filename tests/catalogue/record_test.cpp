@@ -30,7 +30,8 @@ class RecordTest : public CatalogueTest {
   }
   static std::vector<BibleRecord> Numbered(int n, const std::string& prefix) {
     std::vector<BibleRecord> out;
-    for (int i = 1; i <= n; ++i) out.push_back(MadeRecord(prefix + std::to_string(i) + ".ASC", "JEUX", "NEW", "ASC", i));
+    for (int i = 1; i <= n; ++i)
+      out.push_back(MadeRecord(prefix + std::to_string(i) + ".ASC", "JEUX", "NEW", "ASC", i));
     return out;
   }
   std::string BibleBytes() const { return tmp().Read("VORLANE/" + BibleHostName()); }

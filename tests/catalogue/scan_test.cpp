@@ -71,8 +71,8 @@ TEST_F(ScanTest, ReadOnlyFileIsRecognisedAndUnreadableFileSkipped) {
   chmod((tmp().Path() + "/HP48/NOREAD.BIN").c_str(), 0000);
   bool root = geteuid() == 0;  // root opens anything
   auto entries = Walk();
-  EXPECT_EQ(Names(entries),
-            root ? "C:\\HP48\\LAST.BIN C:\\HP48\\NOREAD.BIN C:\\HP48\\RO.BIN " : "C:\\HP48\\LAST.BIN C:\\HP48\\RO.BIN ");
+  EXPECT_EQ(Names(entries), root ? "C:\\HP48\\LAST.BIN C:\\HP48\\NOREAD.BIN C:\\HP48\\RO.BIN "
+                                 : "C:\\HP48\\LAST.BIN C:\\HP48\\RO.BIN ");
 }
 
 // The real HP48 objects: every file of the sample tree is recognised as its
@@ -84,12 +84,11 @@ TEST_F(ScanTest, SampleTreeIsRecognisedAsItsHeadersSay) {
   auto entries = Walk();
   std::map<std::string, std::string> got;  // name -> kind and library flag
   for (const ScanEntry& e : entries)
-    got[FileNameOfPath(FieldText(e.Path)) + "/" + FieldText(e.Name)] =
-        FieldText(e.Kind) + (e.IsLibrary ? "+LIB" : "");
+    got[FileNameOfPath(FieldText(e.Path)) + "/" + FieldText(e.Name)] = FieldText(e.Kind) + (e.IsLibrary ? "+LIB" : "");
   const std::map<std::string, std::string> want = {
-      {"JEUX/RISK.OBJ", "BIN"},     {"JEUX/SUMR.OBJ", "BIN"},     {"MATH/LISSA.OBJ", "BIN"},
-      {"MATH/MATH.OBJ", "BIN"},     {"UTIL/ENC1.G48", "ASC"},     {"UTIL/ENC2.G48", "ASC"},
-      {"UTIL/ROUND", "ASC"},        {"UTIL/TEA48.LIB", "BIN+LIB"}, {"UTIL/TEA49.LIB", "BIN+LIB"},
+      {"JEUX/RISK.OBJ", "BIN"}, {"JEUX/SUMR.OBJ", "BIN"},      {"MATH/LISSA.OBJ", "BIN"},
+      {"MATH/MATH.OBJ", "BIN"}, {"UTIL/ENC1.G48", "ASC"},      {"UTIL/ENC2.G48", "ASC"},
+      {"UTIL/ROUND", "ASC"},    {"UTIL/TEA48.LIB", "BIN+LIB"}, {"UTIL/TEA49.LIB", "BIN+LIB"},
   };
   EXPECT_EQ(got, want);
   int64_t sum = 0;
@@ -104,14 +103,12 @@ TEST_F(ScanTest, SyntheticEdgeCasesAreRecognisedByTheRule) {
   fs::path dir = fs::path(VORLANE_SOURCE_DIR) / "tests/fixtures/synthetic";
   if (!fs::exists(dir)) GTEST_SKIP() << "no synthetic samples";
   const std::map<std::string, std::pair<HpKind, uint8_t>> want = {
-      {"HDR10PRG.BIN", {HpKind::Binary, 0}}, {"HDR10LIB.BIN", {HpKind::Binary, 1}},
-      {"DIR10.BIN", {HpKind::Binary, 0}},    {"HDR8.BIN", {HpKind::None, 0}},
-      {"HPHP4.BIN", {HpKind::None, 0}},      {"HPH3.BIN", {HpKind::None, 0}},
-      {"HP49LIB.BIN", {HpKind::Binary, 1}},  {"LOWBIN.BIN", {HpKind::None, 0}},
-      {"HP39BIN.BIN", {HpKind::None, 0}},    {"ASC9.TXT", {HpKind::None, 0}},
-      {"ASC4.TXT", {HpKind::None, 0}},       {"ASCAT.TXT", {HpKind::Ascii, 1}},
-      {"LOWASC.TXT", {HpKind::None, 0}},     {"BOMASC.TXT", {HpKind::None, 0}},
-      {"SPCASC.TXT", {HpKind::None, 0}},     {"EMPTY.DAT", {HpKind::None, 0}},
+      {"HDR10PRG.BIN", {HpKind::Binary, 0}}, {"HDR10LIB.BIN", {HpKind::Binary, 1}}, {"DIR10.BIN", {HpKind::Binary, 0}},
+      {"HDR8.BIN", {HpKind::None, 0}},       {"HPHP4.BIN", {HpKind::None, 0}},      {"HPH3.BIN", {HpKind::None, 0}},
+      {"HP49LIB.BIN", {HpKind::Binary, 1}},  {"LOWBIN.BIN", {HpKind::None, 0}},     {"HP39BIN.BIN", {HpKind::None, 0}},
+      {"ASC9.TXT", {HpKind::None, 0}},       {"ASC4.TXT", {HpKind::None, 0}},       {"ASCAT.TXT", {HpKind::Ascii, 1}},
+      {"LOWASC.TXT", {HpKind::None, 0}},     {"BOMASC.TXT", {HpKind::None, 0}},     {"SPCASC.TXT", {HpKind::None, 0}},
+      {"EMPTY.DAT", {HpKind::None, 0}},
   };
   for (const auto& [name, expected] : want) {
     ASSERT_TRUE(fs::exists(dir / name)) << name;
@@ -192,7 +189,8 @@ TEST_F(ScanTest, HiddenAndDotEntriesAreNotSeen) {
   HpFile("SEEN/OK.BIN", BinObject(20));
   auto entries = Walk();
   EXPECT_EQ(Names(entries), "C:\\HP48\\SEEN\\OK.BIN ");
-  std::vector<std::string> want = {"HP48                      0        0 Ko", "└──SEEN                   1        0 Ko"};
+  std::vector<std::string> want = {"HP48                      0        0 Ko",
+                                   "└──SEEN                   1        0 Ko"};
   EXPECT_EQ(Lines(), want);
 }
 
@@ -203,7 +201,8 @@ TEST_F(ScanTest, FolderReachedTwiceThroughALinkIsWalkedOnce) {
   auto entries = Walk();
   EXPECT_EQ(Names(entries), "C:\\HP48\\A\\LINKB\\X.BIN ");
   std::vector<std::string> want = {"HP48                      0        0 Ko", "├──A                      0        0 Ko",
-                                   "│  └──LINKB               1        0 Ko", "└──B                      0        0 Ko"};
+                                   "│  └──LINKB               1        0 Ko",
+                                   "└──B                      0        0 Ko"};
   EXPECT_EQ(Lines(), want);
 }
 
@@ -224,8 +223,8 @@ TEST_F(ScanTest, DeepAndLongFoldersAreShownButNotWalked) {
   // A folder whose path passes 55 characters.
   ResetScan();
   console::ClrScr();
-  std::string longName = "C:\\HP48\\" + std::string(8, 'L') + "\\" + std::string(8, 'M') + "\\" +
-                         std::string(8, 'N') + "\\" + std::string(8, 'O') + "\\PPPPPPPP";  // 52 characters
+  std::string longName = "C:\\HP48\\" + std::string(8, 'L') + "\\" + std::string(8, 'M') + "\\" + std::string(8, 'N') +
+                         "\\" + std::string(8, 'O') + "\\PPPPPPPP";  // 52 characters
   ASSERT_EQ(longName.size(), 52u);
   tmp().Mkdir("HP48/LLLLLLLL/MMMMMMMM/NNNNNNNN/OOOOOOOO/PPPPPPPP/QQQQ");
   HpFile("LLLLLLLL/MMMMMMMM/NNNNNNNN/OOOOOOOO/PPPPPPPP/P.BIN", BinObject(20));

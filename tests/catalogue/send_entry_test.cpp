@@ -48,8 +48,10 @@ class LinePeer {
   // Waits for the command's end (and socat's), at most 40 s.
   void Wait() {
     for (int i = 0; pid_ > 0 && i < 4000; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
-      else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_)
+        pid_ = -1;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (pid_ > 0) {
       kill(pid_, SIGTERM);

@@ -26,7 +26,8 @@ pid_t StartSort() {
     OpenBible bible;
     if (!OpenCatalogue(bible)) _exit(3);
     RecordCount = bible.Count;
-    console::headless::HeadlessConsole* hc = static_cast<console::headless::HeadlessConsole*>(console::CurrentBackend());
+    console::headless::HeadlessConsole* hc =
+        static_cast<console::headless::HeadlessConsole*>(console::CurrentBackend());
     hc->Keys("N Enter Space");
     SortCatalogue(bible);
   } catch (...) {
@@ -74,7 +75,8 @@ TEST_F(SortKillTest, KilledSortLeavesAWholeCatalogue) {
   std::vector<std::string> sortedOnce;
   {
     std::string bytes = BibleBytes();
-    for (size_t i = 0; i < bytes.size(); i += sizeof(BibleRecord)) sortedOnce.push_back(bytes.substr(i, sizeof(BibleRecord)));
+    for (size_t i = 0; i < bytes.size(); i += sizeof(BibleRecord))
+      sortedOnce.push_back(bytes.substr(i, sizeof(BibleRecord)));
   }
   std::vector<std::string> check = sortedOnce;
   std::sort(check.begin(), check.end());

@@ -74,7 +74,6 @@ class Test : public CatalogueScreenTest {
     CurrentNumber = 1;
     return bible;
   }
-
 };
 
 }  // namespace statsfix

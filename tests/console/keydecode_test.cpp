@@ -44,7 +44,8 @@ TEST(KeyDecode, CursorAndFunctionKeysOfEachTerminalFamily) {
       {"xterm SS3", "\x1bOH\x1bOF", {0x4700, 0x4F00}},
       {"xterm SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
       {"xterm CSI", "\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F", {0x4800, 0x5000, 0x4D00, 0x4B00, 0x4700, 0x4F00}},
-      {"xterm CSI", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+      {"xterm CSI",
+       "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
        {0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400}},
       {"xterm CSI", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {0x5200, 0x5300, 0x4900, 0x5100}},
       {"linux", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00}},
@@ -72,10 +73,20 @@ TEST(KeyDecode, ControlCharactersAndText) {
       {"punctuation", "-/.~", {0x0C2D, 0x352F, 0x342E, 0x297E}},
       {"e acute", "\xc3\xa9", {0x0082}},
       {"box and block glyphs", "\xe2\x96\x88\xc2\xa0", {0x00DB, 0x00FF}},
-      {"outside CP437 dropped", "a\xe2\x82\xac" "b", {0x1E61, 0x3062}},
+      {"outside CP437 dropped",
+       "a\xe2\x82\xac"
+       "b",
+       {0x1E61, 0x3062}},
       {"emoji dropped", "\xf0\x9f\x98\x80x", {0x2D78}},
-      {"control glyph not typed", "\xe2\x98\xba" "a", {0x1E61}},
-      {"broken UTF-8 dropped", "\xc3" "a\x80\xff" "b", {0x1E61, 0x3062}},
+      {"control glyph not typed",
+       "\xe2\x98\xba"
+       "a",
+       {0x1E61}},
+      {"broken UTF-8 dropped",
+       "\xc3"
+       "a\x80\xff"
+       "b",
+       {0x1E61, 0x3062}},
       {"overlong UTF-8 dropped", "\xc0\xa1\xe0\x80\xa1z", {0x2C7A}},
       {"NUL dropped", std::string("\0a", 2), {0x1E61}},
   });
@@ -83,19 +94,37 @@ TEST(KeyDecode, ControlCharactersAndText) {
 
 TEST(KeyDecode, EscapeAsAltPrefixAndMalformedSequences) {
   Check({
-      {"Alt letters", "\x1bx\x1bX\x1b" "c\x1bg\x1bm\x1br\x1bs\x1bv", {0x2D00, 0x2D00, 0x2E00, 0x2200, 0x3200, 0x1300, 0x1F00, 0x2F00}},
-      {"Alt digits", "\x1b" "1\x1b" "0", {0x7800, 0x8100}},
+      {"Alt letters",
+       "\x1bx\x1bX\x1b"
+       "c\x1bg\x1bm\x1br\x1bs\x1bv",
+       {0x2D00, 0x2D00, 0x2E00, 0x2200, 0x3200, 0x1300, 0x1F00, 0x2F00}},
+      {"Alt digits",
+       "\x1b"
+       "1\x1b"
+       "0",
+       {0x7800, 0x8100}},
       {"Esc Esc", "\x1b\x1b", {0x011B, 0x011B}},
       {"Esc then a cursor key", "\x1b\x1b[B", {0x011B, 0x5000}},
       {"Esc then Enter", "\x1b\r", {0x011B, 0x1C0D}},
-      {"unknown CSI dropped whole", "\x1b[99z" "a", {0x1E61}},
-      {"private CSI dropped", "\x1b[?1;2c\x1b[<0;3;4M" "b", {0x3062}},
-      {"F11/F12 and paste marks dropped", "\x1b[23~\x1b[24~\x1b[200~" "c", {0x2E63}},
+      {"unknown CSI dropped whole",
+       "\x1b[99z"
+       "a",
+       {0x1E61}},
+      {"private CSI dropped",
+       "\x1b[?1;2c\x1b[<0;3;4M"
+       "b",
+       {0x3062}},
+      {"F11/F12 and paste marks dropped",
+       "\x1b[23~\x1b[24~\x1b[200~"
+       "c",
+       {0x2E63}},
       {"broken off by a control byte", "\x1b[1;\r", {0x1C0D}},
       {"new Esc breaks a sequence off", "\x1b[12\x1b[A", {0x4800}},
-      {"unknown SS3 dropped", "\x1bOz" "d", {0x2064}},
-      {"very long sequence dropped whole",
-       "\x1b[" + std::string(100, '1') + "~e", {0x1265}},
+      {"unknown SS3 dropped",
+       "\x1bOz"
+       "d",
+       {0x2064}},
+      {"very long sequence dropped whole", "\x1b[" + std::string(100, '1') + "~e", {0x1265}},
       {"Esc O alone is Alt+O", "\x1bO", {0x1800}},
       {"Esc [ alone dropped", "\x1b[", {}},
   });
@@ -129,10 +158,17 @@ TEST(KeyDecode, LoneEscWaitsForTheDelay) {
 
 TEST(KeyDecode, StringsFromTheTerminalDescription) {
   KeyDecoder d;
-  console::AddKeySequence(d, "\x1b" "A", 0x4800);      // vt52 cursor up, not Alt+A
-  console::AddKeySequence(d, "\x1b[M", 0x5300);        // an odd Delete key
-  console::AddKeySequence(d, "x", 0x4800);             // not an escape string: ignored
+  console::AddKeySequence(d,
+                          "\x1b"
+                          "A",
+                          0x4800);               // vt52 cursor up, not Alt+A
+  console::AddKeySequence(d, "\x1b[M", 0x5300);  // an odd Delete key
+  console::AddKeySequence(d, "x", 0x4800);       // not an escape string: ignored
   Words out;
-  console::FeedKeyBytes(d, "\x1b" "A\x1b[Mx\x1b" "b", out);
+  console::FeedKeyBytes(d,
+                        "\x1b"
+                        "A\x1b[Mx\x1b"
+                        "b",
+                        out);
   EXPECT_EQ(out, (Words{0x4800, 0x5300, 0x2D78, 0x3000}));
 }

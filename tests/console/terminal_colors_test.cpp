@@ -17,15 +17,15 @@ TEST(TerminalColors, AttributesOnSixteenAndEightColourTerminals) {
     int Colours;
     TerminalColor Want;
   } cases[] = {
-      {0x4E, 16, {11, 1, false, false}},  // yellow on red
-      {0x2E, 256, {11, 2, false, false}}, // yellow on green
-      {0x17, 16, {7, 4, false, false}},   // light grey on blue
-      {0xCF, 16, {15, 1, false, true}},   // blinking bright white on red
-      {0x4E, 8, {3, 1, true, false}},     // bright as bold
-      {0x1B, 8, {6, 4, true, false}},     // light cyan on blue
-      {0x07, 8, {7, 0, false, false}},
-      {0xF0, 16, {0, 7, false, true}},    // bit 7 blinks, background stays 0-7
+      {0x4E, 16, {11, 1, false, false}},                                    // yellow on red
+      {0x2E, 256, {11, 2, false, false}},                                   // yellow on green
+      {0x17, 16, {7, 4, false, false}},                                     // light grey on blue
+      {0xCF, 16, {15, 1, false, true}},                                     // blinking bright white on red
+      {0x4E, 8, {3, 1, true, false}},                                       // bright as bold
+      {0x1B, 8, {6, 4, true, false}},                                       // light cyan on blue
+      {0x07, 8, {7, 0, false, false}},    {0xF0, 16, {0, 7, false, true}},  // bit 7 blinks, background stays 0-7
   };
   for (const Case& c : cases)
-    EXPECT_EQ(AttrToTerminalColor(c.Attr, c.Colours), c.Want) << std::hex << int(c.Attr) << " " << std::dec << c.Colours;
+    EXPECT_EQ(AttrToTerminalColor(c.Attr, c.Colours), c.Want)
+        << std::hex << int(c.Attr) << " " << std::dec << c.Colours;
 }

@@ -66,7 +66,8 @@ TEST_F(DriveD, ReadOnlyFileCanBeRead) {
     if (dos::Open(f, "LOCKED.DAT", dos::Mode::ReadWrite) != dos::AccessDenied) return 3;
     if (dos::Create(f, "locked.dat") != dos::AccessDenied) return 4;
     dos::SearchRec rec;
-    if (dos::FindFirst("LOCKED.DAT", dos::AnyFile, rec) != dos::Ok || rec.Attr != (dos::Archive | dos::ReadOnly)) return 5;
+    if (dos::FindFirst("LOCKED.DAT", dos::AnyFile, rec) != dos::Ok || rec.Attr != (dos::Archive | dos::ReadOnly))
+      return 5;
     return 0;
   };
   if (geteuid() != 0) {
@@ -92,8 +93,17 @@ TEST_F(DriveD, ReadOnlyFileCanBeRead) {
 TEST_F(DriveD, CreateRefusesNamesThatAreNotFileNames) {
   tmp_.Mkdir("hp");
   std::string longName(256, 'a');
-  const char* refused[] = {"D:\\HP\\", "D:\\HP\\.", "D:\\HP\\..", "D:\\HP\\D:X", ("D:\\HP\\A\x01" "B"),
-                           "D:\\HP\\   ", "D:\\HP\\...", "D:\\HP\\*.TXT", "D:", ""};
+  const char* refused[] = {"D:\\HP\\",
+                           "D:\\HP\\.",
+                           "D:\\HP\\..",
+                           "D:\\HP\\D:X",
+                           ("D:\\HP\\A\x01"
+                            "B"),
+                           "D:\\HP\\   ",
+                           "D:\\HP\\...",
+                           "D:\\HP\\*.TXT",
+                           "D:",
+                           ""};
   dos::File f;
   for (const char* name : refused) EXPECT_EQ(dos::Create(f, name), dos::InvalidName) << name;
   EXPECT_EQ(dos::Create(f, "D:\\HP\\" + longName), dos::InvalidName);
@@ -118,8 +128,8 @@ TEST_F(DriveD, CreateReplacesTheEntryTheNameMapsTo) {
   ASSERT_EQ(dos::Create(f, "caf\x82 list.TXT  "), dos::Ok);
   ASSERT_EQ(dos::Create(f, "PLAIN.   "), dos::Ok);
   dos::Close(f);
-  EXPECT_EQ(HostNames(tmp_.Path()),
-            (std::vector<std::string>{"Long File Name.txt", "PLAIN", "RU_Zedov", "caf\xC3\xA9 list.TXT", "readme.txt"}));
+  EXPECT_EQ(HostNames(tmp_.Path()), (std::vector<std::string>{"Long File Name.txt", "PLAIN", "RU_Zedov",
+                                                              "caf\xC3\xA9 list.TXT", "readme.txt"}));
   EXPECT_EQ(tmp_.Read("readme.txt"), "new");
   EXPECT_EQ(tmp_.Read("Long File Name.txt"), "");
   tmp_.Mkdir("folder");

@@ -45,9 +45,9 @@ TEST(Names, HostNamesAndTheir83Names) {
       {{"Short.txt", "short.TXT"}, "short.TXT", "SHORT~2.TXT"},
       // An alias never takes a name a host entry holds.
       {{"LONGNA~1.TXT", "longnames.txt"}, "longnames.txt", "LONGNA~2.TXT"},
-      {{"caf\xC3\xA9.hp"}, "caf\xC3\xA9.hp", "CAF\x90.HP"},          // é has a capital in CP437
-      {{"\xE2\x82\xAC.txt"}, "\xE2\x82\xAC.txt", "_~1.TXT"},          // the euro sign is not in CP437
-      {{"bad\xFF.txt"}, "bad\xFF.txt", "BAD_~1.TXT"},                 // not UTF-8
+      {{"caf\xC3\xA9.hp"}, "caf\xC3\xA9.hp", "CAF\x90.HP"},   // é has a capital in CP437
+      {{"\xE2\x82\xAC.txt"}, "\xE2\x82\xAC.txt", "_~1.TXT"},  // the euro sign is not in CP437
+      {{"bad\xFF.txt"}, "bad\xFF.txt", "BAD_~1.TXT"},         // not UTF-8
       {{"README."}, "README.", "README~1"},
       {{"two words"}, "two words", "TWOWOR~1"},
   };
@@ -67,7 +67,8 @@ TEST(Names, NumbersGoOnPastNine) {
 // The same folder content always gives the same aliases, whatever order the
 // host lists it in, and the listing is in byte order of host names.
 TEST(Names, AliasesAreStableAndInByteOrder) {
-  std::vector<std::string> folder = {"zeta long.txt", "Alpha long.txt", "alpha long.txt", "b.txt", "\xC3\xA9t\xC3\xA9.hp"};
+  std::vector<std::string> folder = {"zeta long.txt", "Alpha long.txt", "alpha long.txt", "b.txt",
+                                     "\xC3\xA9t\xC3\xA9.hp"};
   auto first = MapFolderNames(folder);
   std::vector<std::string> hosts;
   for (const auto& m : first) hosts.push_back(m.HostName);
@@ -112,11 +113,11 @@ TEST(Names, IsValid83) {
   struct Case {
     const char* Name;
     bool Valid;
-  } cases[] = {{"README.TXT", true}, {"A", true},          {"ABCDEFGH.ABC", true}, {"MYPROG~1.HP", true},
-               {"CAF\x90.HP", true}, {"$#@!.{}~", true},   {"", false},            {"ABCDEFGHI", false},
-               {"A.ABCD", false},    {"readme.txt", false}, {"A.B.C", false},      {"README.", false},
-               {".TXT", false},      {"A B", false},        {"A+B", false},        {"A*", false},
-               {"A\x01", false},     {".", false},          {"..", false}};
+  } cases[] = {
+      {"README.TXT", true}, {"A", true},        {"ABCDEFGH.ABC", true}, {"MYPROG~1.HP", true}, {"CAF\x90.HP", true},
+      {"$#@!.{}~", true},   {"", false},        {"ABCDEFGHI", false},   {"A.ABCD", false},     {"readme.txt", false},
+      {"A.B.C", false},     {"README.", false}, {".TXT", false},        {"A B", false},        {"A+B", false},
+      {"A*", false},        {"A\x01", false},   {".", false},           {"..", false}};
   for (const Case& c : cases) EXPECT_EQ(dos::IsValid83(c.Name), c.Valid) << c.Name;
   for (int b = 0; b < 256; ++b) dos::IsValid83(std::string(3, static_cast<char>(b)));  // must not crash
 }
@@ -125,9 +126,15 @@ TEST(Names, NormalizeDosName) {
   struct Case {
     const char* In;
     const char* Out;
-  } cases[] = {{"README.   ", "README"}, {"README.TXT  ", "README.TXT"}, {"README  .TXT", "README.TXT"},
-               {"README.", "README"},   {"README  ", "README"},       {".", "."},
-               {"..", ".."},            {"...", "..."},               {"", ""},
+  } cases[] = {{"README.   ", "README"},
+               {"README.TXT  ", "README.TXT"},
+               {"README  .TXT", "README.TXT"},
+               {"README.", "README"},
+               {"README  ", "README"},
+               {".", "."},
+               {"..", ".."},
+               {"...", "..."},
+               {"", ""},
                {"A.B.C", "A.B.C"}};
   for (const Case& c : cases) EXPECT_EQ(dos::NormalizeDosName(c.In), c.Out) << c.In;
 }
@@ -137,12 +144,13 @@ TEST(Names, WildcardsMatchPaddedFields) {
     const char* Pattern;
     const char* Name;
     bool Match;
-  } cases[] = {{"*.*", "README.TXT", true}, {"*.*", "README", true},      {"*.*", "..", true},
-               {"*.TXT", "A.TXT", true},    {"*.TXT", "A.TX", false},     {"*.txt", "A.TXT", true},
-               {"*", "README", true},       {"*", "README.TXT", false},   {"A?C.*", "ABC.X", true},
-               {"A?C.*", "AC.X", false},    {"A*B.TXT", "AXXXX.TXT", true}, {"????????.???", "AB.C", true},
-               {"README.*", "README", true}, {"*.", "README", true},      {"*.", "README.TXT", false}};
-  for (const Case& c : cases) EXPECT_EQ(dos::detail::MatchPattern(c.Pattern, c.Name), c.Match) << c.Pattern << " " << c.Name;
+  } cases[] = {{"*.*", "README.TXT", true},  {"*.*", "README", true},        {"*.*", "..", true},
+               {"*.TXT", "A.TXT", true},     {"*.TXT", "A.TX", false},       {"*.txt", "A.TXT", true},
+               {"*", "README", true},        {"*", "README.TXT", false},     {"A?C.*", "ABC.X", true},
+               {"A?C.*", "AC.X", false},     {"A*B.TXT", "AXXXX.TXT", true}, {"????????.???", "AB.C", true},
+               {"README.*", "README", true}, {"*.", "README", true},         {"*.", "README.TXT", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(dos::detail::MatchPattern(c.Pattern, c.Name), c.Match) << c.Pattern << " " << c.Name;
 }
 
 // The layer's own code page table must agree with the screen's.

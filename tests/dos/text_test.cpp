@@ -29,11 +29,11 @@ TEST_F(DriveD, TextLinesEndInCrLfOrLf) {
       {"one\ntwo\r\nthree", 255, {"one", "two", "three"}},
       {"\r\n\n\r\nlast\r\n", 255, {"", "", "", "last"}},
       {"", 255, {}},
-      {"a\rb\r\n", 255, {"a\rb"}},                     // a lone CR is a character
+      {"a\rb\r\n", 255, {"a\rb"}},  // a lone CR is a character
       {std::string("n\0l\x01\xFF\r\n", 7), 255, {std::string("n\0l\x01\xFF", 5)}},
-      {"abcdefghij\r\nxy\r\n", 4, {"abcd", "xy"}},     // cut, the rest skipped
+      {"abcdefghij\r\nxy\r\n", 4, {"abcd", "xy"}},  // cut, the rest skipped
       {"abcd\r\nxy\r\n", 4, {"abcd", "xy"}},
-      {"abc\rX\r\n", 4, {"abc\r"}},                   // cut just after a CR that is not the ending
+      {"abc\rX\r\n", 4, {"abc\r"}},  // cut just after a CR that is not the ending
       {"abc\r\n", 0, {""}},
   };
   for (const Case& c : cases) {

@@ -52,15 +52,56 @@ TEST(Hp48Objects, SmallObjectsSizedByTheirLayout) {
   const HandCase cases[] = {
       {"system binary 12", "11920C0000", Type::SystemBinary, 10},
       {"character A", "FB92014", Type::Character, 7},
-      {"XLIB 700 12", "29E20" "CB2" "C00", Type::RomPointer, 11},
-      {"local name 'ab'", "D6E20" "20" "1626", Type::LocalName, 11},
-      {"global name with no characters", "84E20" "00", Type::GlobalName, 7},
-      {"string of 0 characters", "C2A20" "50000", Type::String, 10},
-      {"tagged :A: 12 (a system binary)", "CFA20" "10" "14" "11920C0000", Type::Tagged, 19},
-      {"tagged of a tagged", "CFA20" "10" "14" "CFA20" "10" "24" "11920C0000", Type::Tagged, 28},
-      {"program with a ROM pointer and a list", "D9D20" "12345" "47A20" "B2130" "B2130", Type::Program, 25},
-      {"empty directory", "69A20" "000" "00000", Type::Directory, 13},
-      {"backup object (length-prefixed)", "26B20" "A0000" "12345", Type::Backup, 15},
+      {"XLIB 700 12",
+       "29E20"
+       "CB2"
+       "C00",
+       Type::RomPointer, 11},
+      {"local name 'ab'",
+       "D6E20"
+       "20"
+       "1626",
+       Type::LocalName, 11},
+      {"global name with no characters",
+       "84E20"
+       "00",
+       Type::GlobalName, 7},
+      {"string of 0 characters",
+       "C2A20"
+       "50000",
+       Type::String, 10},
+      {"tagged :A: 12 (a system binary)",
+       "CFA20"
+       "10"
+       "14"
+       "11920C0000",
+       Type::Tagged, 19},
+      {"tagged of a tagged",
+       "CFA20"
+       "10"
+       "14"
+       "CFA20"
+       "10"
+       "24"
+       "11920C0000",
+       Type::Tagged, 28},
+      {"program with a ROM pointer and a list",
+       "D9D20"
+       "12345"
+       "47A20"
+       "B2130"
+       "B2130",
+       Type::Program, 25},
+      {"empty directory",
+       "69A20"
+       "000"
+       "00000",
+       Type::Directory, 13},
+      {"backup object (length-prefixed)",
+       "26B20"
+       "A0000"
+       "12345",
+       Type::Backup, 15},
   };
   for (const HandCase& c : cases) {
     hp48::ObjectReport r = hp48::Examine(FromNibbles(c.Digits));
@@ -95,12 +136,32 @@ TEST(Hp48Objects, DamagedFilesSayWhatAndWhere) {
       {"library with bytes appended", lib + "XYZ", Damage::TrailingBytes, 772},
       {"length field past the end", longer, Damage::CutShort, 8},
       {"length field short of the end", shorter, Damage::LibraryCrc, 769},
-      {"library too short for a title count and a CRC", FromNibbles("04B20" "60000" "0"), Damage::BadLength, 8},
-      {"string length field below 5", FromNibbles("C2A20" "30000"), Damage::BadLength, 8},
-      {"program without its end marker", FromNibbles("D9D20" "11920C0000"), Damage::CutShort, 15},
+      {"library too short for a title count and a CRC",
+       FromNibbles("04B20"
+                   "60000"
+                   "0"),
+       Damage::BadLength, 8},
+      {"string length field below 5",
+       FromNibbles("C2A20"
+                   "30000"),
+       Damage::BadLength, 8},
+      {"program without its end marker",
+       FromNibbles("D9D20"
+                   "11920C0000"),
+       Damage::CutShort, 15},
       {"nesting 10,000 deep", deep, Damage::TooDeep, 8 + hp48::kMaxDepth * 5 / 2},
-      {"end marker as a tagged object's object", FromNibbles("CFA20" "10" "14" "B2130"), Damage::StrayEnd, 12},
-      {"external object inside a list", FromNibbles("47A20" "AAB20" "00000" "B2130"), Damage::UnknownInside, 10},
+      {"end marker as a tagged object's object",
+       FromNibbles("CFA20"
+                   "10"
+                   "14"
+                   "B2130"),
+       Damage::StrayEnd, 12},
+      {"external object inside a list",
+       FromNibbles("47A20"
+                   "AAB20"
+                   "00000"
+                   "B2130"),
+       Damage::UnknownInside, 10},
       {"header only", "HPHP48-R", Damage::CutShort, 8},
       {"header cut", "HPHP48", Damage::CutShort, 6},
   };
@@ -123,7 +184,9 @@ TEST(Hp48Objects, PaddingAndSpareNibblesAreNotDamage) {
     EXPECT_EQ(r.Nibbles, 1528u);
   }
   // A spare half byte after an odd-sized object, whatever it holds.
-  hp48::ObjectReport odd = hp48::Examine(FromNibbles("FB92014" "7"));
+  hp48::ObjectReport odd =
+      hp48::Examine(FromNibbles("FB92014"
+                                "7"));
   EXPECT_FALSE(odd.Damaged());
   EXPECT_EQ(odd.Nibbles, 7u);
 }
@@ -137,7 +200,9 @@ TEST(Hp48Objects, NestingWithinTheBoundIsWalked) {
 }
 
 TEST(Hp48Objects, UnknownPrologIsReportedNotGuessed) {
-  hp48::ObjectReport r = hp48::Examine(FromNibbles("43210" "0000000000"));
+  hp48::ObjectReport r =
+      hp48::Examine(FromNibbles("43210"
+                                "0000000000"));
   EXPECT_EQ(r.ObjectType, Type::Unknown);
   EXPECT_EQ(r.Prolog, 0x01234u);
   EXPECT_FALSE(r.Sized);
@@ -153,7 +218,8 @@ TEST(Hp48Text, HeaderModesAndFilesThatAreNotHp48) {
   EXPECT_EQ(round.Fraction, '.');
   EXPECT_FALSE(round.HasAsc);
   EXPECT_EQ(hp48::DetailLines(round)[2], "            traduction 3, angles en radians, virgule .");
-  for (const char* rel : {"hp48/MATH/Lissa.rpl", "hp48/UTIL/DEC3IN.G48", "synthetic/EMPTY.DAT", "synthetic/HP39BIN.BIN"}) {
+  for (const char* rel :
+       {"hp48/MATH/Lissa.rpl", "hp48/UTIL/DEC3IN.G48", "synthetic/EMPTY.DAT", "synthetic/HP39BIN.BIN"}) {
     hp48::ObjectReport r = hp48::Examine(ReadFixture(rel));
     EXPECT_EQ(r.Kind, hp48::FileKind::NotHp48) << rel;
     EXPECT_EQ(hp48::DetailLines(r), std::vector<std::string>{"Fichier non HP48"}) << rel;

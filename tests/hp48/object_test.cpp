@@ -160,7 +160,12 @@ TEST(Hp48Corpus, NameFollowedByStrayBytes) {
   hp48::ObjectReport r = hp48::Examine(ReadFile(*Find("JEUX/Sumr.obj")));
   EXPECT_EQ(r.ObjectType, Type::GlobalName);
   EXPECT_EQ(r.Nibbles, 15u);
-  EXPECT_EQ(r.Crc, ReferenceCrc("84E20" "40" "35" "57" "D6" "27"));
+  EXPECT_EQ(r.Crc, ReferenceCrc("84E20"
+                                "40"
+                                "35"
+                                "57"
+                                "D6"
+                                "27"));
   EXPECT_EQ(r.Fault, Damage::TrailingBytes);
   EXPECT_EQ(r.FaultOffset, 16u);
   EXPECT_EQ(r.FaultCount, 2u);

@@ -16,13 +16,20 @@ TEST(ErrorTexts, EveryCodeHasItsTwentyTwoCharacterText) {
     const char* Text;
     bool Fatal;
   } cases[] = {
-      {ErrorCode::WriteProtected, " Protection ECRITURE !", false}, {ErrorCode::NoSettingsFile, " HP48.INI inexistant !", true},
-      {ErrorCode::SettingsLine2, " dans HP48.INI ligne 2", true},  {ErrorCode::SettingsLine3, " dans HP48.INI ligne 3", true},
-      {ErrorCode::SettingsLine4, " dans HP48.INI ligne 4", true},  {ErrorCode::SettingsLine5, " dans HP48.INI ligne 5", true},
-      {ErrorCode::SettingsLine6, " dans HP48.INI ligne 6", true},  {ErrorCode::SettingsLine7, " dans HP48.INI ligne 7", true},
-      {ErrorCode::BadStartFolder, " Répertoire incorrecte", true},  {ErrorCode::PortNotOpen, " PORT COM non ouvrable", false},
-      {ErrorCode::NoSuchFolder, " Répertoire inexistant", false}, {ErrorCode::DiskFull, " Plus de  PLACE DISQUE", false},
-      {ErrorCode::NoAccess, " ACCES impossible ?   ", false}, {ErrorCode::TimeOut, " TIME OUT !           ", false},
+      {ErrorCode::WriteProtected, " Protection ECRITURE !", false},
+      {ErrorCode::NoSettingsFile, " HP48.INI inexistant !", true},
+      {ErrorCode::SettingsLine2, " dans HP48.INI ligne 2", true},
+      {ErrorCode::SettingsLine3, " dans HP48.INI ligne 3", true},
+      {ErrorCode::SettingsLine4, " dans HP48.INI ligne 4", true},
+      {ErrorCode::SettingsLine5, " dans HP48.INI ligne 5", true},
+      {ErrorCode::SettingsLine6, " dans HP48.INI ligne 6", true},
+      {ErrorCode::SettingsLine7, " dans HP48.INI ligne 7", true},
+      {ErrorCode::BadStartFolder, " Répertoire incorrecte", true},
+      {ErrorCode::PortNotOpen, " PORT COM non ouvrable", false},
+      {ErrorCode::NoSuchFolder, " Répertoire inexistant", false},
+      {ErrorCode::DiskFull, " Plus de  PLACE DISQUE", false},
+      {ErrorCode::NoAccess, " ACCES impossible ?   ", false},
+      {ErrorCode::TimeOut, " TIME OUT !           ", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ErrorText(c.Code), base::Cp(c.Text)) << int(c.Code);

@@ -93,7 +93,8 @@ TEST_F(FieldEditorTest, LeavingKeysSetTheFlagsAndKeepTheEdits) {
     uint8_t Code;
     bool Up, Down;
   };
-  for (const Leave& l : {Leave{"Esc", 27, false, false}, Leave{"Up", 72, true, false}, Leave{"Down", 80, false, true}}) {
+  for (const Leave& l :
+       {Leave{"Esc", 27, false, false}, Leave{"Up", 72, true, false}, Leave{"Down", 80, false, true}}) {
     SCOPED_TRACE(l.Key);
     EXPECT_EQ(Edit("HELLO", 8, std::string("Home AB ") + l.Key), "ABLLO");
     EXPECT_TRUE(FieldEditor.FieldLeft);

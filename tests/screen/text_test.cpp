@@ -19,9 +19,9 @@ TEST(TextHelpers, NumberTextIsRightAlignedInEight) {
     int32_t N;
     const char* Text;
   } cases[] = {
-      {0, "       0"},           {7, "       7"},         {-5, "      -5"},
-      {12345678, "12345678"},    {123456789, "123456789"}, {-1234567, "-1234567"},
-      {-12345678, "-12345678"},  {INT32_MIN, "-2147483648"}, {INT32_MAX, "2147483647"},
+      {0, "       0"},           {7, "       7"},        {-5, "      -5"},         {12345678, "12345678"},
+      {123456789, "123456789"},  {-1234567, "-1234567"}, {-12345678, "-12345678"}, {INT32_MIN, "-2147483648"},
+      {INT32_MAX, "2147483647"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberText(c.N), c.Text) << c.N;
 }
@@ -39,8 +39,8 @@ TEST(TextHelpers, ZeroPadKeepsTheLastDigits) {
     int W;
     const char* Text;
   } cases[] = {
-      {7, 2, "07"}, {345, 2, "45"}, {100, 2, "00"}, {0, 4, "0000"}, {12, 4, "0012"},
-      {9999, 4, "9999"}, {12, 0, ""}, {32767, 6, "032767"},
+      {7, 2, "07"},    {345, 2, "45"},    {100, 2, "00"}, {0, 4, "0000"},
+      {12, 4, "0012"}, {9999, 4, "9999"}, {12, 0, ""},    {32767, 6, "032767"},
   };
   for (const auto& c : cases) EXPECT_EQ(ZeroPad(c.N, c.W), c.Text) << c.N << "/" << c.W;
 }
@@ -96,9 +96,17 @@ TEST(TextHelpers, FileNameOfPathTakesWhatFollowsTheLastSeparator) {
     const char* Path;
     const char* Name;
   } cases[] = {
-      {"C:\\HP\\JEUX", "JEUX"}, {"C:\\HP\\", ""},   {"\\JEUX", "JEUX"}, {"C:", ":"},
-      {"A:\\X.ASC", "X.ASC"},    {"", ""},          {"X", ""},          {"JEUX", "EUX"},
-      {"C:/HP/JEUX", "JEUX"},    {"C:\\HP/UTIL", "UTIL"}, {"/home/ana", "ana"},
+      {"C:\\HP\\JEUX", "JEUX"},
+      {"C:\\HP\\", ""},
+      {"\\JEUX", "JEUX"},
+      {"C:", ":"},
+      {"A:\\X.ASC", "X.ASC"},
+      {"", ""},
+      {"X", ""},
+      {"JEUX", "EUX"},
+      {"C:/HP/JEUX", "JEUX"},
+      {"C:\\HP/UTIL", "UTIL"},
+      {"/home/ana", "ana"},
   };
   for (const auto& c : cases) EXPECT_EQ(FileNameOfPath(c.Path), c.Name) << c.Path;
 }

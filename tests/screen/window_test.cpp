@@ -43,10 +43,9 @@ TEST_F(WindowTest, OpeningThreeAndClosingThemGivesEverythingBack) {
     ScreenSnapshot after = TakeSnapshot();
     EXPECT_TRUE(Differences(before, after).empty()) << "lines " << lines;
     EXPECT_TRUE(before == after) << "lines " << lines << " window " << int(after.Text.Left) << ","
-                                 << int(after.Text.Top) << "-" << int(after.Text.Right) << ","
-                                 << int(after.Text.Bottom) << " cursor " << after.Text.CursorCol << ","
-                                 << after.Text.CursorRow << " attr " << int(after.Text.Attr) << " shown "
-                                 << after.CursorVisible;
+                                 << int(after.Text.Top) << "-" << int(after.Text.Right) << "," << int(after.Text.Bottom)
+                                 << " cursor " << after.Text.CursorCol << "," << after.Text.CursorRow << " attr "
+                                 << int(after.Text.Attr) << " shown " << after.CursorVisible;
   }
 }
 
@@ -74,8 +73,8 @@ TEST_F(WindowTest, OpenWindowMakesTheInteriorCurrentAndKeepsItUncleared) {
 struct ClipCase {
   const char* Name;
   uint8_t X, Y;
-  int Count;             // characters of the run
-  int Col, Row, Written; // 1-based screen position of the first cell, cells written (0: none)
+  int Count;              // characters of the run
+  int Col, Row, Written;  // 1-based screen position of the first cell, cells written (0: none)
 };
 
 TEST_F(WindowTest, WriteAtAndFillAtClipToTheWindow) {
@@ -176,9 +175,9 @@ struct TitleCase {
 
 TEST_F(WindowTest, TitlesAreCutAndCentred) {
   const TitleCase cases[] = {
-      {10, "ABC", "ABC", 4},                   // (10-3) div 2 + 1: the odd cell goes right
+      {10, "ABC", "ABC", 4},  // (10-3) div 2 + 1: the odd cell goes right
       {11, "ABC", "ABC", 5},
-      {10, "ABCDEFGHIJKL", "ABCDEFGH", 2},     // cut to width - 2
+      {10, "ABCDEFGHIJKL", "ABCDEFGH", 2},                   // cut to width - 2
       {80, std::string(40, 'T'), std::string(31, 'T'), 25},  // cut to 31 first
       {25, "\x11 Catalogue HP/48 \x10", "\x11 Catalogue HP/48 \x10", 4},
   };
@@ -211,11 +210,8 @@ struct ButtonCase {
 
 TEST_F(WindowTest, ButtonsShowTheHotLetterAndCastAShadow) {
   const ButtonCase cases[] = {
-      {"X~mod", "Xmod", 0},
-      {"COM1~", "COM1", 3},
-      {"960~0", "9600", 2},
-      {" Editer ", " Editer ", -1},
-      {"~ab", "ab", -1},  // nothing before the "~": no hot letter
+      {"X~mod", "Xmod", 0},         {"COM1~", "COM1", 3}, {"960~0", "9600", 2},
+      {" Editer ", " Editer ", -1}, {"~ab", "ab", -1},  // nothing before the "~": no hot letter
   };
   for (const ButtonCase& c : cases) {
     Install(25);
@@ -245,7 +241,7 @@ TEST_F(WindowTest, SelectWindowWithRedrawPutsTheFrameBackAndNotTheInterior) {
 
   OpenWindow(3, 10, 5, 40, 20, "", 0, 0x1F, 0x17);  // covers part of slot 2's frame
   console::SetWindow(1, 1, 80, 25);
-  FillWindow('#', 0x99);                            // and everything else
+  FillWindow('#', 0x99);  // and everything else
   console::GotoXY(10, 10);
   SelectWindow(2, 1);
 

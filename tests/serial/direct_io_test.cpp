@@ -80,7 +80,8 @@ TEST_F(DirectFixture, PacketsAndAcknowledgementsKeepTheirOrderThroughEveryPath) 
     uint8_t head = ReceiveByte(1);
     uint8_t rest[kLength - 1];
     ReceiveBlock(1, rest, sizeof rest);
-    std::string packet = std::string(1, static_cast<char>(head)) + std::string(reinterpret_cast<char*>(rest), sizeof rest);
+    std::string packet =
+        std::string(1, static_cast<char>(head)) + std::string(reinterpret_cast<char*>(rest), sizeof rest);
     EXPECT_EQ(packet, Pattern(kLength, i)) << "packet " << i;
     SendByte(1, static_cast<uint8_t>('A' + i % 26));
   }

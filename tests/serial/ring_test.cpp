@@ -65,7 +65,7 @@ TEST_F(RingFixture, ReceivedBytesWrapAndWhatFindsTheRingFullIsCountedByteByByte)
   uint8_t v;
   for (int i = 0; i < 5; ++i) ring::PutRx(p, 0);
   for (int i = 0; i < 5; ++i) ring::TakeRx(p, v);  // head and tail at 6
-  EXPECT_EQ(ring::PutRxSome(p, data, 12), 8u);      // 6, 7, 8, then 1 to 5
+  EXPECT_EQ(ring::PutRxSome(p, data, 12), 8u);     // 6, 7, 8, then 1 to 5
   EXPECT_EQ(p.OverflowCount, 4);
   EXPECT_EQ(p.RxTail, 6);
   uint8_t out[8] = {};

@@ -50,9 +50,8 @@ TEST(ConfigCycles, EveryHotKey) {
   for (const CycleCase& c : kCycles) {
     ConfigValues v = c.Before;
     CycleConfigValue(v, static_cast<uint8_t>(c.Key));
-    SCOPED_TRACE(std::string("key ") + c.Key + " on " + c.Before.Port + " " + c.Before.Speed + " " +
-                 c.Before.Protocol + " " + std::to_string(c.Before.Use1KBlocks) + " " +
-                 std::to_string(c.Before.Lines));
+    SCOPED_TRACE(std::string("key ") + c.Key + " on " + c.Before.Port + " " + c.Before.Speed + " " + c.Before.Protocol +
+                 " " + std::to_string(c.Before.Use1KBlocks) + " " + std::to_string(c.Before.Lines));
     EXPECT_EQ(v.Port, c.After.Port);
     EXPECT_EQ(v.Speed, c.After.Speed);
     EXPECT_EQ(v.Protocol, c.After.Protocol);
@@ -102,8 +101,8 @@ TEST_F(ConfigDialogTest, TheForm) {
     EXPECT_EQ(g.At(43, y + 1).Ch, 223);
   }
   EXPECT_EQ(g.At(42, 7).Attr, 0x4E);
-  EXPECT_EQ(g.At(46, 7).Attr, 0x4F);  // the port digit
-  EXPECT_EQ(g.At(46, 9).Attr, 0x4F);  // the last digit of the speed
+  EXPECT_EQ(g.At(46, 7).Attr, 0x4F);   // the port digit
+  EXPECT_EQ(g.At(46, 9).Attr, 0x4F);   // the last digit of the speed
   EXPECT_EQ(g.At(43, 11).Attr, 0x4F);  // the protocol letter
   EXPECT_EQ(g.At(47, 13).Attr, 0x4F);  // o
   EXPECT_EQ(g.At(46, 15).Attr, 0x4F);  // l

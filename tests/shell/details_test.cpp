@@ -59,7 +59,8 @@ TEST_F(DetailsTest, WindowShowsWhatBytesShowsAndClosesOnAnyKey) {
     // Waits: one per key up to Alt I, then the window's, then the key after.
     const size_t window = con().Waits.size() - 2;
     const std::string shown = WorkArea(window);
-    for (const std::string& s : c.Shown) EXPECT_NE(shown.find(s), std::string::npos) << c.Keys << ": " << s << "\n" << shown;
+    for (const std::string& s : c.Shown)
+      EXPECT_NE(shown.find(s), std::string::npos) << c.Keys << ": " << s << "\n" << shown;
     // "x" closed it and gave the screen back (no entry begins with X, so
     // its jump redraws the list as it was).
     if (std::string(c.Keys) == "Alt-I") {

@@ -11,8 +11,8 @@ namespace {
 struct KeyCase {
   int Files;
   std::string Keys;
-  int Entry;  // CurrentEntry afterwards
-  int Row;    // CursorRow afterwards
+  int Entry;          // CurrentEntry afterwards
+  int Row;            // CursorRow afterwards
   int AucunRows = 0;  // empty folder: rows showing "Aucun fichier" from the top
 };
 
@@ -46,9 +46,9 @@ const KeyCase kCases[] = {
     {5, "Down Up", 1, 1},
     {5, "End", 5, 5},  // short list: no scrolling
     {5, "End Home", 1, 1},
-    {5, "A", 2, 1},     // the letter of the current entry: the next one
-    {5, "A A", 2, 1},   // no wrap back to entry 1
-    {5, "b", 3, 1},     // lower case
+    {5, "A", 2, 1},    // the letter of the current entry: the next one
+    {5, "A A", 2, 1},  // no wrap back to entry 1
+    {5, "b", 3, 1},    // lower case
     {5, "B B", 4, 1},
     {5, "Down Down Down Down A", 5, 1},  // nothing after: the entry goes to row 1
     {5, "Z", 1, 1},                      // no match
@@ -63,7 +63,7 @@ const KeyCase kCases[] = {
     {23, "End Down", 23, 23},
     {24, kDown22, 23, 23},
     {24, kDown23, 24, 23},  // Down on the last row scrolls up
-    {24, "End", 24, 23},            // long list: the last R entries
+    {24, "End", 24, 23},    // long list: the last R entries
     {24, "End " + kUp22, 2, 1},
     {24, "End " + kUp22 + " Up", 1, 1},  // scrolls down
     {24, "L", 23, 1},

@@ -14,9 +14,12 @@ std::string ScreenText::At(int x, int y, int len) const {
   for (size_t i = 0; i < row.size();) {
     size_t n = 1;
     auto c = static_cast<unsigned char>(row[i]);
-    if (c >= 0xF0) n = 4;
-    else if (c >= 0xE0) n = 3;
-    else if (c >= 0xC0) n = 2;
+    if (c >= 0xF0)
+      n = 4;
+    else if (c >= 0xE0)
+      n = 3;
+    else if (c >= 0xC0)
+      n = 2;
     if (col >= x && col < x + len) out += row.substr(i, n);
     i += n;
     ++col;
@@ -36,7 +39,8 @@ ScreenText CurrentScreenText() {
   ScreenText s;
   for (int y = 1; y <= console::ScreenRows(); ++y) {
     std::string row;
-    for (int x = 0; x < console::kColumns; ++x) base::AppendUtf8(row, base::Cp437ToUnicode(console::GetCell(x, y - 1).Ch));
+    for (int x = 0; x < console::kColumns; ++x)
+      base::AppendUtf8(row, base::Cp437ToUnicode(console::GetCell(x, y - 1).Ch));
     s.Rows.push_back(row);
   }
   return s;

@@ -83,7 +83,8 @@ TEST_F(StartupTest, MainScreenOn43LinesLeavesTheRowsBelowBlank) {
   EXPECT_EQ(console::ScreenRows(), 50);
   ExpectMainScreen(hc(), 43);
   for (int y = 44; y <= 50; ++y)
-    for (int x = 1; x <= 80; ++x) ASSERT_EQ(console::GetCell(x - 1, y - 1), (console::Cell{' ', 0x07})) << x << "," << y;
+    for (int x = 1; x <= 80; ++x)
+      ASSERT_EQ(console::GetCell(x - 1, y - 1), (console::Cell{' ', 0x07})) << x << "," << y;
 }
 
 TEST_F(StartupTest, ShowCreditsDrawsTheWorkAreaAgain) {
@@ -94,7 +95,8 @@ TEST_F(StartupTest, ShowCreditsDrawsTheWorkAreaAgain) {
   console::Write("lignes d'un transfert");
   SelectWindow(kListSlot, 1);
   ShowCredits();
-  for (int i = 0; i < 80 * 25; ++i) ASSERT_EQ(console::GetCell(i % 80, i / 80), drawn[i]) << i % 80 + 1 << "," << i / 80 + 1;
+  for (int i = 0; i < 80 * 25; ++i)
+    ASSERT_EQ(console::GetCell(i % 80, i / 80), drawn[i]) << i % 80 + 1 << "," << i / 80 + 1;
   EXPECT_EQ(CurrentSlot, kWorkSlot);
 }
 
@@ -108,7 +110,8 @@ TEST_F(StartupTest, EscEndsTheWholeRunAndPutsEverythingBack) {
   EXPECT_EQ(EntryCount, 0);
   EXPECT_TRUE(FolderEntries.empty());
   for (int y = 1; y <= 25; ++y)
-    for (int x = 1; x <= 80; ++x) ASSERT_EQ(console::GetCell(x - 1, y - 1), (console::Cell{' ', 0x07})) << x << "," << y;
+    for (int x = 1; x <= 80; ++x)
+      ASSERT_EQ(console::GetCell(x - 1, y - 1), (console::Cell{' ', 0x07})) << x << "," << y;
   EXPECT_TRUE(console::CursorVisible());
   const console::TextState& t = console::Text();
   EXPECT_EQ(t.Left, 0);

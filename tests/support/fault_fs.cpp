@@ -59,7 +59,8 @@ void SmallFs::FillInodes() {
 }
 
 bool SmallFs::RemountReadOnly() {
-  return mounted_ && mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+  return mounted_ &&
+         mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
 }
 
 long long SmallFs::FreeBytes() const {

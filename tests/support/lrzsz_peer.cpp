@@ -88,13 +88,11 @@ SocatPair::SocatPair(const std::string& folder, int maxSeconds) {
   A = folder + "/a";
   B = folder + "/b";
   Spawn s;
-  s.Args = {"timeout", std::to_string(maxSeconds), "socat", "pty,raw,echo=0,link=" + A,
-            "pty,raw,echo=0,link=" + B};
+  s.Args = {"timeout", std::to_string(maxSeconds), "socat", "pty,raw,echo=0,link=" + A, "pty,raw,echo=0,link=" + B};
   s.Env = Environment(nullptr);
   s.Err = folder + "/socat.log";
   pid_ = Start(s);
-  for (int i = 0; i < 250 && !(Exists(A) && Exists(B)); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 250 && !(Exists(A) && Exists(B)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ready_ = Exists(A) && Exists(B);
 }
 
@@ -146,5 +144,6 @@ std::string LrzszPeer::Log() const {
 }
 
 bool LrzszAvailable() {
-  return system("command -v socat >/dev/null 2>&1 && command -v sx >/dev/null 2>&1 && command -v rb >/dev/null 2>&1") == 0;
+  return system("command -v socat >/dev/null 2>&1 && command -v sx >/dev/null 2>&1 && command -v rb >/dev/null 2>&1") ==
+         0;
 }

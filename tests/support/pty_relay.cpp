@@ -74,7 +74,8 @@ void PtyRelay::Pump(Direction d) {
   // Paced: a UART's worth of bytes held at a time; the rest waits in the
   // sender's pseudo-terminal, as in a tty's output buffer.
   const size_t chunk = bps_ > 0 ? 16 : sizeof buf;
-  const auto perByte = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bps_ > 0 ? 1.0 / bps_ : 0));
+  const auto perByte =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bps_ > 0 ? 1.0 / bps_ : 0));
   Clock::time_point lineFree = Clock::now();
   while (!stop_) {
     const int from = d.From->Master(), to = d.To->Master();

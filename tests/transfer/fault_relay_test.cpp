@@ -15,9 +15,9 @@
 
 namespace {
 
-const char* const kFailureMessages[] = {
-    " Pas synchronisé !", " Paquet TIMEOUT .", "STOP du receveur", "EOT non reçonnu", "Arrêt de l'envoyeur",
-    "Attente d'un SOH/STX/EOT/CAN", "Paquet Timeout", "Ne peut ouvrir ", "*** ARRET ***"};
+const char* const kFailureMessages[] = {" Pas synchronisé !", " Paquet TIMEOUT .",   "STOP du receveur",
+                                        "EOT non reçonnu",    "Arrêt de l'envoyeur", "Attente d'un SOH/STX/EOT/CAN",
+                                        "Paquet Timeout",     "Ne peut ouvrir ",     "*** ARRET ***"};
 
 struct FaultyLine : ::testing::Test {
   console::headless::HeadlessConsole* hc = nullptr;

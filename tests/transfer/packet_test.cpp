@@ -131,7 +131,7 @@ TEST_F(PacketTest, ReceivedPacketsGoodBadAndAccepted) {
   const Case cases[] = {
       {Frame(5, d, 'C'), 'C', true, "\x06", 128},
       {Frame(5, d, NAK), NAK, true, "\x06", 128},
-      {Frame(5, d, 'C', 0x33), 'C', true, "\x06", 128},  // wrong complement is not checked
+      {Frame(5, d, 'C', 0x33), 'C', true, "\x06", 128},           // wrong complement is not checked
       {Frame(5, Padded(d, 1024), NAK), NAK, true, "\x06", 1024},  // STX in checksum mode
       {Frame(5, d, 'C').substr(0, 131) + std::string(2, '\0') + Frame(5, d, 'C'), 'C', true, "\x15\x06", 128},
       {Frame(6, d, 'C') + Frame(5, d, 'C'), 'C', true, "\x15\x06", 128},  // wrong number, then right

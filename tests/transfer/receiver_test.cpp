@@ -49,7 +49,9 @@ struct ReceiverTest : TransferFixture {
 
 std::vector<std::string> DataFrames(const std::string& content, size_t n) {
   std::vector<std::string> f;
-  for (size_t i = 0; i < n; ++i) f.push_back(Frame(static_cast<uint8_t>(i + 1), Padded(content.substr(std::min(content.size(), i * 128), 128), 128)));
+  for (size_t i = 0; i < n; ++i)
+    f.push_back(
+        Frame(static_cast<uint8_t>(i + 1), Padded(content.substr(std::min(content.size(), i * 128), 128), 128)));
   return f;
 }
 
@@ -60,8 +62,8 @@ TEST_F(ReceiverTest, YmodemFileIsCutToTheHeaderSizeWhateverFollowsTheSize) {
     std::string SizeText;
     size_t Kept;
   };
-  const Case cases[] = {{"300", 300}, {"300 14524770400 100644 0 1 300", 300}, {"300x", 300},
-                       {"300\t5", 300}, {"", 384}, {"x300", 384}};
+  const Case cases[] = {
+      {"300", 300}, {"300 14524770400 100644 0 1 300", 300}, {"300x", 300}, {"300\t5", 300}, {"", 384}, {"x300", 384}};
   for (const Case& c : cases) {
     hc = &console::headless::Install(25);
     replies.clear();
@@ -199,14 +201,14 @@ TEST_F(ReceiverTest, LinksAndOtherEntriesThanFilesAreRefused) {
 // In the start folder the program's own files are not the peer's to
 // replace, in any case; in another folder the same names are ordinary files.
 TEST_F(ReceiverTest, TheProgramsOwnFilesAreRefusedInTheStartFolder) {
-  const std::vector<std::string> own = {"HP48.INI",     "RU_Zedov",    "RU_Zedov.$$$", "LISTE_HP.$$$",
+  const std::vector<std::string> own = {"HP48.INI",    "RU_Zedov",     "RU_Zedov.$$$", "LISTE_HP.$$$",
                                         "HP_STAT.PRN", "HP_LISTE.PRN", "HP48.$$$"};
   for (const std::string& f : own) dir.Write(f, "own " + f);
   ResetAppSettings();
   AppSettings.StartFolder = "T:";
-  for (const std::string& name : {std::string("hp48.ini"), std::string("ru_zedov"), std::string("RU_ZEDOV.$$$"),
-                                  std::string("liste_hp.$$$"), std::string("Hp_Stat.prn"),
-                                  std::string("HP_LISTE.PRN"), std::string("hp48.$$$")}) {
+  for (const std::string& name :
+       {std::string("hp48.ini"), std::string("ru_zedov"), std::string("RU_ZEDOV.$$$"), std::string("liste_hp.$$$"),
+        std::string("Hp_Stat.prn"), std::string("HP_LISTE.PRN"), std::string("hp48.$$$")}) {
     EXPECT_EQ(CancelAfterHeader(*this, name), std::string(5, CAN)) << name;
   }
   for (const std::string& f : own) EXPECT_EQ(dir.Read(f), "own " + f) << f;
@@ -320,10 +322,10 @@ TEST(HeaderParsing, SizeTextAndNameFields) {
     bool Known;
     int32_t Size;
   };
-  for (const Case& c : {Case{"300", true, 300}, Case{"  42", true, 42}, Case{"12 14524770400 100644", true, 12},
-                        Case{"", false, 0}, Case{"x1", false, 0}, Case{"12x", true, 12},
-                        Case{"300\t5", true, 300}, Case{"300x", true, 300}, Case{" ", false, 0},
-                        Case{"99999999999", false, 0}, Case{"0", true, 0}}) {
+  for (const Case& c :
+       {Case{"300", true, 300}, Case{"  42", true, 42}, Case{"12 14524770400 100644", true, 12}, Case{"", false, 0},
+        Case{"x1", false, 0}, Case{"12x", true, 12}, Case{"300\t5", true, 300}, Case{"300x", true, 300},
+        Case{" ", false, 0}, Case{"99999999999", false, 0}, Case{"0", true, 0}}) {
     int32_t size = -1;
     EXPECT_EQ(ParseHeaderSize(c.Text, size), c.Known) << c.Text;
     if (c.Known) {
