@@ -11,13 +11,13 @@
 #include "base/exit.h"
 #include "console/headless.h"
 #include "fuzz_folder.h"
-#include "transfer/kermit_attr.h"
-#include "transfer/kermit_client.h"
-#include "transfer/kermit_encode.h"
-#include "transfer/kermit_init.h"
-#include "transfer/kermit_packet.h"
-#include "transfer/kermit_receive.h"
-#include "transfer/kermit_send.h"
+#include "transfer/kermit/attr.h"
+#include "transfer/kermit/client.h"
+#include "transfer/kermit/encode.h"
+#include "transfer/kermit/init.h"
+#include "transfer/kermit/packet.h"
+#include "transfer/kermit/receive.h"
+#include "transfer/kermit/send.h"
 
 namespace {
 

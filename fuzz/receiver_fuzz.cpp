@@ -29,8 +29,8 @@
 #include "fuzz_folder.h"
 #include "screen/settings.h"
 #include "serial/serial.h"
-#include "transfer/packet.h"
-#include "transfer/receiver.h"
+#include "transfer/xmodem/packet.h"
+#include "transfer/xmodem/receiver.h"
 
 namespace {
 

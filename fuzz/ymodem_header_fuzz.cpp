@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "transfer/receiver.h"
+#include "transfer/xmodem/receiver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t packet[1024] = {};

@@ -14,7 +14,7 @@
 #include "shell/folder_list.h"
 #include "shell/settings_file.h"
 #include "transfer/commands.h"
-#include "transfer/server_commands.h"
+#include "transfer/kermit/commands.h"
 
 bool QuitRequested = false;
 

@@ -8,10 +8,10 @@
 #include "screen/error_panel.h"
 #include "screen/window.h"
 #include "transfer/object_check.h"
-#include "transfer/packet.h"
-#include "transfer/receiver.h"
-#include "transfer/sender.h"
-#include "transfer/server_commands.h"
+#include "transfer/xmodem/packet.h"
+#include "transfer/xmodem/receiver.h"
+#include "transfer/xmodem/sender.h"
+#include "transfer/kermit/commands.h"
 #include "transfer/session.h"
 
 MarkedFile MarkedFiles[kMaxMarkedFiles];

@@ -4,10 +4,10 @@
 #include "screen/error_codes.h"
 #include "screen/error_panel.h"
 #include "serial/serial.h"
-#include "transfer/crc.h"
-#include "transfer/packet.h"
-#include "transfer/kermit.h"
-#include "transfer/sender.h"
+#include "transfer/xmodem/crc.h"
+#include "transfer/xmodem/packet.h"
+#include "transfer/kermit/kermit.h"
+#include "transfer/xmodem/sender.h"
 
 TransferStateRecord TransferState;
 

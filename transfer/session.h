@@ -5,7 +5,7 @@
 #include <string>
 
 #include "screen/settings.h"
-#include "transfer/packet.h"
+#include "transfer/xmodem/packet.h"
 
 // Mapped afresh from AppSettings at every BeginTransfer.
 struct TransferStateRecord {

@@ -21,7 +21,7 @@
 #include "support/pty_peer.h"
 #include "support/tempdir.h"
 #include "transfer/commands.h"
-#include "transfer/server_commands.h"
+#include "transfer/kermit/commands.h"
 #include "transfer/session.h"
 
 namespace {

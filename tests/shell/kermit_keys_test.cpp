@@ -8,7 +8,7 @@
 #include "serial/serial.h"
 #include "shell/main_loop.h"
 #include "support/pty_peer.h"
-#include "transfer/server_commands.h"
+#include "transfer/kermit/commands.h"
 
 namespace {
 

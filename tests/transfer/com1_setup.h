@@ -9,7 +9,7 @@
 #include "dos/dos.h"
 #include "serial/serial.h"
 #include "support/pty_peer.h"
-#include "transfer/crc.h"
+#include "transfer/xmodem/crc.h"
 
 // False when the port did not open.
 inline bool OpenCom1WithDriveT(const std::string& device, const std::string& driveT) {

@@ -9,7 +9,7 @@
 #include "screen/settings.h"
 #include "screen/window.h"
 #include "transfer/commands.h"
-#include "transfer/packet.h"
+#include "transfer/xmodem/packet.h"
 #include "transfer/session.h"
 #include "kermit_fixture.h"
 #include "lrzsz_fixture.h"

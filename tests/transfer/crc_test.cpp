@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "transfer/crc.h"
+#include "transfer/xmodem/crc.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "support/fault_fs.h"
 #include "support/pty_peer.h"
 #include "support/tempdir.h"
-#include "transfer/crc.h"
-#include "transfer/receiver.h"
+#include "transfer/xmodem/crc.h"
+#include "transfer/xmodem/receiver.h"
 #include "transfer_fixture.h"
 
 namespace {

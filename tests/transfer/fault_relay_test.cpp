@@ -8,9 +8,9 @@
 #include <iostream>
 
 #include "support/pty_relay.h"
-#include "transfer/packet.h"
-#include "transfer/receiver.h"
-#include "transfer/sender.h"
+#include "transfer/xmodem/packet.h"
+#include "transfer/xmodem/receiver.h"
+#include "transfer/xmodem/sender.h"
 #include "lrzsz_fixture.h"
 
 namespace {

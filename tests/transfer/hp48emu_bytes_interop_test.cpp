@@ -18,7 +18,7 @@
 #include "support/hp48_calculator.h"
 #include "support/tempdir.h"
 #include "transfer/object_check.h"
-#include "transfer/sender.h"
+#include "transfer/xmodem/sender.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "screen/settings.h"
-#include "transfer/kermit.h"
-#include "transfer/kermit_session.h"
+#include "transfer/kermit/kermit.h"
+#include "transfer/kermit/session.h"
 #include "transfer/session.h"
 #include "transfer_fixture.h"
 

@@ -3,10 +3,10 @@
 // fields and what two sides agree on.
 #include <gtest/gtest.h>
 
-#include "transfer/kermit_attr.h"
-#include "transfer/kermit_encode.h"
-#include "transfer/kermit_init.h"
-#include "transfer/kermit_packet.h"
+#include "transfer/kermit/attr.h"
+#include "transfer/kermit/encode.h"
+#include "transfer/kermit/init.h"
+#include "transfer/kermit/packet.h"
 
 namespace {
 

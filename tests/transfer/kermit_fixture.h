@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "lrzsz_fixture.h"
-#include "transfer/kermit.h"
-#include "transfer/kermit_session.h"
+#include "transfer/kermit/kermit.h"
+#include "transfer/kermit/session.h"
 #include "transfer/session.h"
 
 // The files every Kermit batch moves: empty, one byte, one packet's worth,

@@ -16,7 +16,7 @@
 #include "support/lrzsz_peer.h"
 #include "support/pty_peer.h"
 #include "support/tempdir.h"
-#include "transfer/crc.h"
+#include "transfer/xmodem/crc.h"
 
 struct TestFile {
   std::string Name;

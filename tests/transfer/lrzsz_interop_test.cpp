@@ -1,9 +1,9 @@
 // Our sender and receiver against lrzsz, file by file, byte for byte.
 #include <gtest/gtest.h>
 
-#include "transfer/packet.h"
-#include "transfer/receiver.h"
-#include "transfer/sender.h"
+#include "transfer/xmodem/packet.h"
+#include "transfer/xmodem/receiver.h"
+#include "transfer/xmodem/sender.h"
 #include "lrzsz_fixture.h"
 
 namespace {

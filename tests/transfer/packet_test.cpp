@@ -1,7 +1,7 @@
 // The packet layer against a scripted peer on a pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include "transfer/packet.h"
+#include "transfer/xmodem/packet.h"
 #include "transfer_fixture.h"
 
 namespace {

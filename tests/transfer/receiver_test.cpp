@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "screen/settings.h"
-#include "transfer/packet.h"
-#include "transfer/receiver.h"
+#include "transfer/xmodem/packet.h"
+#include "transfer/xmodem/receiver.h"
 #include "transfer_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "transfer/packet.h"
-#include "transfer/sender.h"
+#include "transfer/xmodem/packet.h"
+#include "transfer/xmodem/sender.h"
 #include "transfer_fixture.h"
 
 namespace {

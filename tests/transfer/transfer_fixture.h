@@ -17,7 +17,7 @@
 #include "serial/serial.h"
 #include "support/pty_peer.h"
 #include "support/tempdir.h"
-#include "transfer/crc.h"
+#include "transfer/xmodem/crc.h"
 
 namespace peer {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "transfer/kermit_session.h"
+#include "transfer/kermit/session.h"
 
 namespace kermit {
 

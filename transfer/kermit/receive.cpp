@@ -1,12 +1,12 @@
-#include "transfer/kermit_receive.h"
+#include "transfer/kermit/receive.h"
 
 #include "base/cp437.h"
 #include "console/console.h"
 #include "dos/dos.h"
-#include "transfer/kermit_attr.h"
-#include "transfer/kermit_show.h"
-#include "transfer/packet.h"
-#include "transfer/receiver.h"
+#include "transfer/kermit/attr.h"
+#include "transfer/kermit/show.h"
+#include "transfer/xmodem/packet.h"
+#include "transfer/xmodem/receiver.h"
 
 namespace kermit {
 namespace {

@@ -1,4 +1,4 @@
-#include "transfer/kermit_send.h"
+#include "transfer/kermit/send.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,11 +6,11 @@
 #include "base/cp437.h"
 #include "console/console.h"
 #include "dos/dos.h"
-#include "transfer/kermit_attr.h"
-#include "transfer/kermit_show.h"
-#include "transfer/packet.h"
-#include "transfer/receiver.h"
-#include "transfer/sender.h"
+#include "transfer/kermit/attr.h"
+#include "transfer/kermit/show.h"
+#include "transfer/xmodem/packet.h"
+#include "transfer/xmodem/receiver.h"
+#include "transfer/xmodem/sender.h"
 
 namespace kermit {
 namespace {

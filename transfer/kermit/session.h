@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "transfer/kermit_init.h"
-#include "transfer/kermit_packet.h"
+#include "transfer/kermit/init.h"
+#include "transfer/kermit/packet.h"
 
 namespace kermit {
 

@@ -1,4 +1,4 @@
-#include "transfer/kermit_link.h"
+#include "transfer/kermit/link.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "transfer/kermit_session.h"
+#include "transfer/kermit/session.h"
 
 #include <chrono>
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "transfer/kermit_receive.h"
+#include "transfer/kermit/receive.h"
 
 namespace kermit {
 

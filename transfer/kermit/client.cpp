@@ -1,10 +1,10 @@
-#include "transfer/kermit_client.h"
+#include "transfer/kermit/client.h"
 
 #include "base/cp437.h"
 #include "console/console.h"
-#include "transfer/kermit_show.h"
-#include "transfer/packet.h"
-#include "transfer/receiver.h"
+#include "transfer/kermit/show.h"
+#include "transfer/xmodem/packet.h"
+#include "transfer/xmodem/receiver.h"
 
 namespace kermit {
 namespace {

@@ -1,4 +1,4 @@
-#include "transfer/receiver.h"
+#include "transfer/xmodem/receiver.h"
 
 #include <cctype>
 #include <optional>
@@ -10,7 +10,7 @@
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 #include "serial/serial.h"
-#include "transfer/packet.h"
+#include "transfer/xmodem/packet.h"
 
 bool ParseHeaderSize(const std::string& text, int32_t& size) {
   size_t i = 0;

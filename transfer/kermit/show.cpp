@@ -1,9 +1,9 @@
-#include "transfer/kermit_show.h"
+#include "transfer/kermit/show.h"
 
 #include "base/cp437.h"
 #include "console/console.h"
-#include "transfer/packet.h"
-#include "transfer/receiver.h"
+#include "transfer/xmodem/packet.h"
+#include "transfer/xmodem/receiver.h"
 
 namespace kermit {
 

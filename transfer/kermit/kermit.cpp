@@ -1,8 +1,8 @@
-#include "transfer/kermit.h"
+#include "transfer/kermit/kermit.h"
 
-#include "transfer/kermit_client.h"
-#include "transfer/kermit_link.h"
-#include "transfer/kermit_send.h"
+#include "transfer/kermit/client.h"
+#include "transfer/kermit/link.h"
+#include "transfer/kermit/send.h"
 #include "transfer/session.h"
 
 namespace {

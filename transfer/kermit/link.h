@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "transfer/kermit_session.h"
+#include "transfer/kermit/session.h"
 
 namespace kermit {
 

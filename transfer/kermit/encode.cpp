@@ -1,6 +1,6 @@
-#include "transfer/kermit_encode.h"
+#include "transfer/kermit/encode.h"
 
-#include "transfer/kermit_packet.h"
+#include "transfer/kermit/packet.h"
 
 namespace kermit {
 namespace {

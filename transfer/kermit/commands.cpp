@@ -1,4 +1,4 @@
-#include "transfer/server_commands.h"
+#include "transfer/kermit/commands.h"
 
 #include <algorithm>
 #include <vector>
@@ -9,8 +9,8 @@
 #include "screen/settings.h"
 #include "screen/window.h"
 #include "transfer/commands.h"
-#include "transfer/kermit.h"
-#include "transfer/packet.h"
+#include "transfer/kermit/kermit.h"
+#include "transfer/xmodem/packet.h"
 #include "transfer/session.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "transfer/sender.h"
+#include "transfer/xmodem/sender.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "dos/dos.h"
 #include "console/console.h"
 #include "base/cp437.h"
-#include "transfer/packet.h"
+#include "transfer/xmodem/packet.h"
 
 PacketCounts CountPackets(int32_t size, bool use1k, bool ymodem) {
   PacketCounts c;

@@ -1,8 +1,8 @@
-#include "transfer/kermit_init.h"
+#include "transfer/kermit/init.h"
 
 #include <algorithm>
 
-#include "transfer/kermit_packet.h"
+#include "transfer/kermit/packet.h"
 
 namespace kermit {
 namespace {

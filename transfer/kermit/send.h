@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/kermit_session.h"
+#include "transfer/kermit/session.h"
 
 namespace kermit {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "transfer/kermit_encode.h"
+#include "transfer/kermit/encode.h"
 
 namespace kermit {
 

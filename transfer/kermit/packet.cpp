@@ -1,4 +1,4 @@
-#include "transfer/kermit_packet.h"
+#include "transfer/kermit/packet.h"
 
 namespace kermit {
 

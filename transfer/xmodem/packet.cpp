@@ -1,4 +1,4 @@
-#include "transfer/packet.h"
+#include "transfer/xmodem/packet.h"
 
 #include <cstdio>
 #include <string>
@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "base/cp437.h"
 #include "serial/serial.h"
-#include "transfer/crc.h"
+#include "transfer/xmodem/crc.h"
 
 void ShowLine(std::string_view utf8) { console::WriteLn(base::Cp(utf8)); }
 

@@ -1,4 +1,4 @@
-#include "transfer/crc.h"
+#include "transfer/xmodem/crc.h"
 
 uint16_t CrcTable[256];
 

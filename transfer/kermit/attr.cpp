@@ -1,8 +1,8 @@
-#include "transfer/kermit_attr.h"
+#include "transfer/kermit/attr.h"
 
 #include <cstdio>
 
-#include "transfer/kermit_packet.h"
+#include "transfer/kermit/packet.h"
 
 namespace kermit {
 
