@@ -53,8 +53,10 @@ std::span<const ProtocolInfo> Protocols() { return kProtocols; }
 const ProtocolInfo& InfoOf(TransferProtocol protocol) { return kProtocols[static_cast<size_t>(protocol)]; }
 
 std::string MarkedProtocolOf(char letter) {
+  // "kermit" as well as "Kermit": a hand-written file need not use capitals.
+  const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
   for (const ProtocolInfo& p : kProtocols)
-    if (p.Word[0] == letter) return p.Marked;
+    if (p.Word[0] == upper) return p.Marked;
   return std::string(1, letter) + "~mod";
 }
 

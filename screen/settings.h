@@ -50,7 +50,7 @@ std::span<const ProtocolInfo> Protocols();
 const ProtocolInfo& InfoOf(TransferProtocol protocol);
 
 // The marked form for the first character of a SET MODE value: the
-// protocol whose word starts with it, else that character and "~mod" (a
+// protocol whose word starts with it, in either case, else that character and "~mod" (a
 // hand-edited value is kept as read).
 std::string MarkedProtocolOf(char letter);
 // The SET MODE value written back for a marked form: the protocol's word,

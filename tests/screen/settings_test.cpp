@@ -53,6 +53,8 @@ TEST(TransferSettingsOf, EveryProtocolGoesThroughTheSettingsFile) {
     EXPECT_EQ(&InfoOf(p.Protocol), &p) << p.Word;
     std::string marked = MarkedProtocolOf(p.Word[0]);
     EXPECT_EQ(marked, p.Marked) << p.Word;
+    // A hand-written "kermit" is Kermit, not a fourth mode no command knows.
+    EXPECT_EQ(MarkedProtocolOf(static_cast<char>(p.Word[0] - 'A' + 'a')), p.Marked) << p.Word;
     EXPECT_EQ(ProtocolWordOf(marked), p.Word) << p.Word;
     EXPECT_EQ(TransferSettingsOf(With("COM1~", "9600~", p.Marked, 0)).Protocol, p.Protocol) << p.Word;
   }

@@ -175,7 +175,9 @@ TEST_F(SettingsTest, ValuesAreReadLeniently) {
       {"empty line count", IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", ""), "COM1~", "9600~", "X~mod", 1, 25},
       {"Kermit", IniFile("D:\\HP", "COM1", "9600", "Kermit"), "COM1~", "9600~", "K~erm", 1, 25},
       {"any word of K", IniFile("D:\\HP", "COM1", "9600", "Kmodem"), "COM1~", "9600~", "K~erm", 1, 25},
-      {"kermit in small letters", IniFile("D:\\HP", "COM1", "9600", "kermit"), "COM1~", "9600~", "k~mod", 1, 25},
+      // Either case names the mode: "kermit" is Kermit, not a mode no command knows.
+      {"kermit in small letters", IniFile("D:\\HP", "COM1", "9600", "kermit"), "COM1~", "9600~", "K~erm", 1, 25},
+      {"ymodem in small letters", IniFile("D:\\HP", "COM1", "9600", "ymodem"), "COM1~", "9600~", "Y~mod", 1, 25},
   };
   for (const ReadingCase& c : cases) {
     SetUp();
@@ -230,7 +232,7 @@ TEST_F(SettingsTest, SaveSettingsRightAfterStartWritesBackWhatWasRead) {
   } cases[] = {
       {"as written", kGood, kGood},
       {"normalised values", IniFile("D:\\HP", "XYZ2", "24000", "ymodem", "256", "43", "\n") + "extra\n",
-       IniFile("D:\\HP", "COM2", "2400", "ymodem", "1024", "43")},
+       IniFile("D:\\HP", "COM2", "2400", "Ymodem", "1024", "43")},
       {"size 128 and 50 lines", IniFile("D:\\HP", "COM1", "1200", "Xmodem", "128", "50"),
        IniFile("D:\\HP", "COM1", "1200", "Xmodem", "128", "50")},
       {"Kermit", IniFile("D:\\HP", "COM2", "4800", "Kermit", "128", "25"),
