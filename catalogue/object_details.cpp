@@ -22,7 +22,7 @@ void ShowDetailsWindow(const std::string& shownName, const std::vector<std::stri
   int row = 2;
   for (const std::string& line : lines) {
     if (row > rows - 1) break;  // the last row is the closing hint
-    uint8_t attr = line == "Fichier endommagé" ? 0x4E : 0x1F;
+    uint8_t attr = line == "Fichier endommagé" || line == "Fichier non vérifié" ? 0x4E : 0x1F;
     WriteAt(2, static_cast<uint8_t>(row++), base::Cp(line), attr);
   }
   WriteAt(2, static_cast<uint8_t>(rows), base::Cp("Une touche pour fermer"), 0x17);

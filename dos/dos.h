@@ -176,6 +176,7 @@ int Write(File& f, const void* buffer, uint32_t count, uint32_t& done);
 int Seek(File& f, uint32_t record);
 int FilePos(File& f, uint32_t& record);
 int FileSize(File& f, uint32_t& records);  // whole records
+int FileBytes(File& f, uint64_t& bytes);   // the size in bytes, past 4 GB too
 int Truncate(File& f);                     // at the current position
 int Sync(File& f);                         // data on the disk
 // Gives an open file a read buffer of about bytes (whole records, at least

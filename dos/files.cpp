@@ -311,6 +311,15 @@ int FileSize(File& f, uint32_t& records) {
   return Ok;
 }
 
+int FileBytes(File& f, uint64_t& bytes) {
+  bytes = 0;
+  if (!f.IsOpen()) return InvalidHandle;
+  struct stat st {};
+  if (fstat(f.Fd, &st) != 0) return AccessDenied;
+  bytes = static_cast<uint64_t>(st.st_size);
+  return Ok;
+}
+
 int Truncate(File& f) {
   if (!f.IsOpen()) return InvalidHandle;
   if (ftruncate(f.Fd, static_cast<off_t>(f.Pos)) != 0) return AccessDenied;

@@ -102,6 +102,7 @@ std::string DamageText(const ObjectReport& r) {
     case Damage::LibraryCrc: return "CRC de la bibliothèque faux (" + Offset(r.FaultOffset) + ")";
     case Damage::AscChecksum: return "Checksum ->ASC faux : " + Hex(r.AscStoredCrc, 4) + " au lieu de " + Hex(r.Crc, 4);
     case Damage::AscDigits: return "Chiffre hexadécimal invalide";
+    case Damage::TooLarge: return "Trop grand pour être vérifié : " + std::to_string(r.FaultCount) + " octets";
   }
   return {};
 }
@@ -127,7 +128,11 @@ std::vector<std::string> DetailLines(const ObjectReport& r) {
       }
       break;
   }
-  if (r.Damaged()) {
+  if (r.Fault == Damage::TooLarge) {
+    // Nothing past the part examined is known: no damage is claimed.
+    out.push_back("Fichier non vérifié");
+    AddWrapped(out, "", DamageText(r));
+  } else if (r.Damaged()) {
     out.push_back("Fichier endommagé");
     AddWrapped(out, "", DamageText(r));
   } else if (r.PaddingBytes > 0) {

@@ -67,6 +67,7 @@ enum class Damage : uint8_t {
   LibraryCrc,     // a library whose stored CRC is not the CRC of its body
   AscChecksum,    // a ->ASC string whose checksum does not match
   AscDigits,      // a ->ASC string with a character that is not a hex digit
+  TooLarge,       // a file past what the reader examines (FaultCount: its size)
 };
 
 constexpr int kMaxDepth = 1024;
@@ -99,6 +100,7 @@ struct ObjectReport {
   bool HasAsc = false;                          // a ->ASC string was decoded
   uint16_t AscStoredCrc = 0;
 
+  // TooLarge counts too: what cannot be vouched for is not sent unasked.
   bool Damaged() const { return Fault != Damage::None; }
 };
 

@@ -36,7 +36,8 @@ bool AskSendAnyway() {
 bool AskAbout(const std::string& name, const hp48::ObjectReport& r) {
   console::SetAttr(0x4E);
   console::WriteLn();
-  console::WriteLn(base::Cp(" Fichier endommagé : ") + name);
+  console::WriteLn(base::Cp(r.Fault == hp48::Damage::TooLarge ? " Fichier non vérifié : " : " Fichier endommagé : ") +
+                   name);
   console::SetAttr(0x2E);
   console::ClrEol();
   std::string reason = " ";  // appended, not " " + text: GCC 12 at -O2 sees a false overlap there
@@ -55,17 +56,28 @@ hp48::ObjectReport ExamineDosFile(const std::string& dosPath, bool& found) {
   found = false;
   dos::File f;
   if (dos::Open(f, dosPath, dos::Mode::Read) != dos::Ok) return hp48::Examine(nullptr, 0);
-  uint32_t size = 0;
-  if (dos::FileSize(f, size) != dos::Ok) return hp48::Examine(nullptr, 0);
+  uint64_t size = 0;
+  if (dos::FileBytes(f, size) != dos::Ok) return hp48::Examine(nullptr, 0);
   // Left uninitialised: the read fills it whole or the file is not taken.
-  const uint32_t length = size < kReadLimit ? size : kReadLimit;
+  const uint32_t length = size < kReadLimit ? static_cast<uint32_t>(size) : kReadLimit;
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[length]);
   uint32_t done = 0;
   if (length > 0 && (dos::Read(f, bytes.get(), length, done) != dos::Ok || done != length))
     return hp48::Examine(nullptr, 0);
   found = true;
   hp48::ObjectReport r = hp48::Examine(bytes.get(), length);
-  if (r.Fault == hp48::Damage::TrailingBytes && r.Kind == hp48::FileKind::Binary) r.FaultCount += size - length;
+  if (size == length || r.Kind == hp48::FileKind::NotHp48) return r;
+  if (r.Fault == hp48::Damage::TrailingBytes && r.Kind == hp48::FileKind::Binary) {
+    // The object ended inside the part read: all the rest is in excess.
+    r.FaultCount += size - length;
+  } else if (r.Kind == hp48::FileKind::Binary || r.HasAsc || r.Damaged()) {
+    // What the walk found at the end of the part read says nothing of the
+    // file: its size is all that is known.
+    r.Fault = hp48::Damage::TooLarge;
+    r.FaultOffset = length;
+    r.FaultCount = size;
+    r.Sized = false;
+  }
   return r;
 }
 

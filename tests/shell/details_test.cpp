@@ -69,6 +69,63 @@ TEST_F(DetailsTest, WindowShowsWhatBytesShowsAndClosesOnAnyKey) {
   }
 }
 
+// A list of reals that never ends: a walk of it stops only at the end of
+// what it is given.
+std::string EndlessList(size_t bytes) {
+  std::vector<uint8_t> nibbles = {4, 7, 0xA, 2, 0};  // 02A74, a list
+  while (nibbles.size() < bytes * 2) {
+    for (uint8_t n : {3, 3, 9, 2, 0}) nibbles.push_back(n);  // 02933, a real
+    nibbles.insert(nibbles.end(), 16, 1);
+  }
+  std::string out = "HPHP48-W";
+  for (size_t i = 0; i + 1 < nibbles.size(); i += 2) out += static_cast<char>(nibbles[i] | nibbles[i + 1] << 4);
+  return out;
+}
+
+// A file past the part the reader examines (sparse past its head, so the
+// disk holds only that): its size is told, and what the walk met at the end
+// of the part read is not claimed as damage of the file. An object that
+// ends inside that part is followed by bytes in excess, all of them counted.
+TEST_F(DetailsTest, AFileTooLargeToCheckIsToldWithItsSize) {
+  const std::string program = FixtureBytes("hp48/MATH/Math.obj");
+  const struct {
+    const char* Name;
+    std::string Head;
+    uint64_t Size;
+    std::vector<std::string> Shown;
+  } cases[] = {
+      {"a list running past the part read, 2 GB",
+       EndlessList(3 << 19),
+       uint64_t{2} << 30,
+       {"Liste", "Fichier non vérifié", "Trop grand pour être vérifié :", "2147483648 octets"}},
+      {"the same past 4 GB", EndlessList(3 << 19), (uint64_t{5} << 30) + 7, {"Fichier non vérifié", "5368709127"}},
+      // Its string's end is past the part read: the text is not decoded.
+      {"a ->ASC text",
+       "%%HP: T(3)A(R)F(.);\n\"" + std::string(3 << 19, '0'),
+       uint64_t{2} << 20,
+       {"texte source (%%HP)", "angles en radians"}},
+      {"a whole program, then 5 GB",
+       program,
+       (uint64_t{5} << 30) + 7,
+       {"Taille    : 1637.5 octets", "Fichier endommagé", "5368707481 octet(s) en trop"}},
+  };
+  for (const auto& c : cases) {
+    Start(25);
+    drive_.Write("A.OBJ", c.Head);
+    std::filesystem::resize_file(drive_.Path() + "/A.OBJ", c.Size);
+    ShowFolder("D:\\");
+    RunLoop("Alt-I x");
+    const std::string shown = WorkArea(con().Waits.size() - 2);
+    for (const std::string& s : c.Shown)
+      EXPECT_NE(shown.find(s), std::string::npos) << c.Name << ": " << s << "\n" << shown;
+    EXPECT_EQ(shown.find("il manque"), std::string::npos) << c.Name << "\n" << shown;
+    if (c.Head != program) {
+      EXPECT_EQ(shown.find("endommagé"), std::string::npos) << c.Name << "\n" << shown;
+    }
+    std::filesystem::remove(drive_.Path() + "/A.OBJ");
+  }
+}
+
 TEST_F(DetailsTest, HelpListsTheKeyOnAPageWhereItFits) {
   struct {
     int Lines;
