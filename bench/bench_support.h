@@ -18,7 +18,7 @@
 #include "catalogue/scan.h"
 #include "dos/dos.h"
 #include "base/cp437.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "screen/settings.h"
 #include "screen/text.h"
 #include "screen/window.h"

@@ -29,7 +29,7 @@
 
 #include "bench/bench_support.h"
 #include "base/cp437.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "dos/dos.h"
 #include "screen/settings.h"
 #include "screen/window.h"

@@ -27,7 +27,7 @@
 #include "catalogue/editor.h"
 #include "catalogue/record.h"
 #include "console/console.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "dos/dos.h"
 
 namespace fs = std::filesystem;

@@ -26,7 +26,7 @@
 #include "catalogue/scan.h"
 #include "dos/dos.h"
 #include "console/console.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "screen/settings.h"
 #include "screen/text.h"
 #include "screen/window.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/exit.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "fuzz_folder.h"
 #include "transfer/kermit/attr.h"
 #include "transfer/kermit/client.h"

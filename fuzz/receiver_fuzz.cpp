@@ -25,7 +25,7 @@
 
 #include "base/exit.h"
 #include "console/console.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "fuzz_folder.h"
 #include "screen/settings.h"
 #include "serial/serial.h"

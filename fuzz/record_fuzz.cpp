@@ -6,7 +6,7 @@
 #include "catalogue/record.h"
 #include "fuzz_folder.h"
 #include "base/exit.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "screen/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

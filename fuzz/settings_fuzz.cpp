@@ -4,9 +4,10 @@
 
 #include "fuzz_folder.h"
 #include "base/exit.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "screen/settings.h"
 #include "screen/window.h"
+#include "shell/main_screen.h"
 #include "shell/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetWindows();
   try {
     LoadSettings();
+    DrawMainScreen();
   } catch (const base::ProgramExit&) {
   } catch (const console::headless::ScriptExhausted&) {
   }

@@ -25,7 +25,7 @@ std::mutex g_lifecycle[kPortCount + 1];
 
 bool ValidPort(int port) { return port >= 1 && port <= kPortCount; }
 
-speed_t SpeedCode(int baud) {
+speed_t SpeedCode(int32_t baud) {
   switch (baud) {
     case 300: return B300;
     case 600: return B600;
@@ -44,7 +44,7 @@ void RaiseDtrRts(int fd) {
   ioctl(fd, TIOCMBIS, &bits);  // a pseudo-terminal has no modem lines
 }
 
-bool Configure(PortRecord& p, int baud, char parity) {
+bool Configure(PortRecord& p, int32_t baud, char parity) {
   speed_t speed = SpeedCode(baud);
   if (speed == B0) return false;
   termios t = p.SavedTermios;
@@ -246,9 +246,9 @@ void StopServiceThread(PortRecord& p) {
 // Waits until the transmit ring and the device's output queue are empty,
 // so that the last acknowledgement of a transfer reaches the line. Bounded:
 // a line that takes nothing (no reader on a pseudo-terminal) is given up.
-void DrainOutput(PortRecord& p, int baud) {
+void DrainOutput(PortRecord& p, int32_t baud) {
   using clock = std::chrono::steady_clock;
-  int rate = std::max(baud / 10, 30);  // bytes per second
+  int32_t rate = std::max<int32_t>(baud / 10, 30);  // bytes per second
   clock::time_point deadline;
   {
     std::unique_lock lock(p.Lock);  // the service thread changes TxCount
@@ -268,7 +268,7 @@ void DrainOutput(PortRecord& p, int baud) {
   }
 }
 
-int g_openBaud[kPortCount + 1];
+int32_t g_openBaud[kPortCount + 1];
 
 void ClosePortLocked(int port) {
   PortRecord& p = Ports[port];
@@ -325,7 +325,7 @@ void InitSerialPorts() {
   }
 }
 
-void OpenPort(uint8_t port, int16_t baud, char parity, uint16_t txSize, uint16_t rxSize) {
+void OpenPort(uint8_t port, int32_t baud, char parity, uint16_t txSize, uint16_t rxSize) {
   if (!ValidPort(port)) return;
   std::lock_guard life(g_lifecycle[port]);
   PortRecord& p = Ports[port];

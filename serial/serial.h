@@ -73,7 +73,11 @@ void InitSerialPorts();
 // The device path of a port: VORLANE_COM<n>, else /dev/ttyS<n-1>.
 std::string PortDevice(int port);
 
-void OpenPort(uint8_t port, int16_t baud, char parity, uint16_t txSize, uint16_t rxSize);
+// Opens a port at baud bits per second (300 to 38400; any other speed leaves
+// it closed), 8 bits without parity for 'N', else 7 bits with odd ('O') or
+// even parity; rings of txSize and rxSize bytes (at most 32767; a size of
+// 1024 or less keeps the ring size the port has).
+void OpenPort(uint8_t port, int32_t baud, char parity, uint16_t txSize, uint16_t rxSize);
 // Lets every queued byte reach the line, then puts the line settings and
 // modem lines back as they were at open and frees the rings.
 void ClosePort(uint8_t port);

@@ -12,7 +12,7 @@
 #include "screen/window.h"
 #include "shell/config_dialog.h"
 #include "shell/folder_list.h"
-#include "shell/settings_file.h"
+#include "shell/main_screen.h"
 #include "transfer/commands.h"
 #include "transfer/kermit/commands.h"
 

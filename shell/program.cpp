@@ -8,13 +8,14 @@
 #include "dos/dos.h"
 #include "console/console.h"
 #include "base/exit.h"
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 #include "screen/window.h"
 #include "serial/serial.h"
 #include "shell/folder_list.h"
 #include "shell/main_loop.h"
+#include "shell/main_screen.h"
 #include "shell/settings_file.h"
 
 namespace {
@@ -40,7 +41,9 @@ std::string StartFolderPath() {
 }  // namespace
 
 void StartUp() {
+  ResetFolderList();
   LoadSettings();
+  DrawMainScreen();
   DrawStatusPanel();
 }
 

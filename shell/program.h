@@ -3,8 +3,9 @@
 #pragma once
 #include <functional>
 
-// Start-up after the serial driver and the terminal are up: the settings,
-// the main screen, the folder list and its panel.
+// Start-up after the serial driver and the terminal are up: the folder list
+// and the marks back to their start values, the settings, the main screen,
+// the folder list and its panel.
 void StartUp();
 // Puts the machine back after the main loop: the start folder, the screen
 // under the windows, the cursor, a cleared screen.

@@ -1,12 +1,12 @@
-// The settings file HP48.INI (read at start, written by the configuration
-// dialog) and the permanent main screen drawn once the settings are known.
+// The settings file HP48.INI: read at start, written by the configuration
+// dialog.
 #pragma once
 #include <cstdint>
 #include <string>
 
 // Reads HP48.INI from the folder current at start into AppSettings, sets the
-// screen mode, makes the SET PATH folder current and draws the main screen
-// with window slots 1, 2 and 3. Every failure ends the program through the
+// screen mode and makes the SET PATH folder current; nothing else of the
+// program's state is touched. Every failure ends the program through the
 // error panel (codes 1 to 8).
 void LoadSettings();
 
@@ -21,9 +21,6 @@ bool SaveSettings(uint8_t lines);
 // smaller count would draw the folder list inside the information panel, a
 // larger one past the screen. HP48.INI itself is left as it is.
 uint8_t ScreenLinesOf(char tens, char units);
-
-// Clears the work area (slot 3) and writes the credits into it.
-void ShowCredits();
 
 // The DOS path of one of the program's own files in StartFolder.
 std::string StartFolderFile(const std::string& name);

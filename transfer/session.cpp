@@ -36,7 +36,7 @@ bool BeginTransfer() {
   WatchForEscape();
   MapSettings();
   uint8_t port = TransferState.SerialPort();
-  OpenPort(port, static_cast<int16_t>(TransferState.TransferBaud), 'N', 2048, 2048);
+  OpenPort(port, TransferState.TransferBaud, 'N', 2048, 2048);
   if (!PortIsOpen(port)) {
     ShowError(ErrorCode::PortNotOpen);
     return false;

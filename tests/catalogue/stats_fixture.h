@@ -15,7 +15,7 @@
 #include "dos/dos.h"
 #include "console/console.h"
 #include "base/cp437.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "screen/settings.h"
 #include "screen/text.h"
 #include "screen/window.h"

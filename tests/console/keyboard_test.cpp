@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "screen/field_editor.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "screen/settings.h"
 #include "screen/window.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "serial/serial.h"
 #include "support/pty_peer.h"
 

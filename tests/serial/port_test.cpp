@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "base/exit.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "serial/serial.h"
 #include "support/pty_peer.h"
 
@@ -58,6 +58,26 @@ TEST_F(PortFixture, OpensRawAt8N1WithTheSpeedAndNoFlowControl) {
   EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B2400));
   EXPECT_EQ(Ports[1].TxSize, 2048);
   EXPECT_EQ(Ports[1].RxSize, 2048);
+}
+
+// Every speed of the line table, 38400 included, which 16 bits would not
+// hold; any other speed, one that 16 bits would cut to 9600 among them,
+// leaves the port closed.
+TEST_F(PortFixture, EachSpeedOfTheTableOpensAtThatSpeed) {
+  const struct {
+    int32_t Baud;
+    speed_t Code;
+  } speeds[] = {{300, B300},     {600, B600},     {1200, B1200}, {2400, B2400}, {4800, B4800},     {9600, B9600},
+                {19200, B19200}, {38400, B38400}, {57600, B0},   {-27136, B0},  {65536 + 9600, B0}};
+  for (const auto& s : speeds) {
+    OpenPort(1, s.Baud, 'N', 2048, 2048);
+    ASSERT_EQ(PortIsOpen(1), s.Code != B0) << s.Baud;
+    if (s.Code == B0) continue;
+    termios t{};
+    tcgetattr(peer.Master(), &t);
+    EXPECT_EQ(cfgetospeed(&t), s.Code) << s.Baud;
+    ClosePort(1);
+  }
 }
 
 TEST_F(PortFixture, ParityArgumentsChooseOddOrEvenParity) {

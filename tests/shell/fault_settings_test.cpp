@@ -14,7 +14,7 @@
 #include "dos/dos.h"
 #include "console/console.h"
 #include "base/exit.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "screen/settings.h"
 #include "screen/window.h"
 #include "shell/settings_file.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/cp437.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "dos/dos.h"
 #include "support/hp48_calculator.h"
 #include "screen/settings.h"

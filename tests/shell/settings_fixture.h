@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "base/cp437.h"
 #include "base/exit.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "screen/settings.h"
 #include "screen/window.h"
 #include "shell/folder_list.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "settings_fixture.h"
+#include "shell/main_screen.h"
 
 namespace {
 
@@ -190,6 +191,7 @@ TEST_F(SettingsTest, ValuesAreReadLeniently) {
     EXPECT_EQ(AppSettings.ScreenLines, c.Lines) << c.Name;
     EXPECT_EQ(console::ScreenRows(), c.Lines == 25 ? 25 : 50) << c.Name;
     // The folder list ends on the last row of the layout, below the panel.
+    DrawMainScreen();
     EXPECT_EQ(hc().CharAt(1, c.Lines), 200) << c.Name;  // ╚
     EXPECT_EQ(hc().CharAt(1, 8), 186) << c.Name;        // ║
     EXPECT_EQ(drive_.Read("START/HP48.INI"), c.Bytes) << c.Name;

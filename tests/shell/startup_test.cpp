@@ -6,6 +6,7 @@
 #include <new>
 
 #include "settings_fixture.h"
+#include "shell/main_screen.h"
 #include "shell/program.h"
 #include "shell/settings_file.h"
 #include "transfer/commands.h"
@@ -71,6 +72,7 @@ void ExpectMainScreen(console::headless::HeadlessConsole& hc, int lines) {
 TEST_F(StartupTest, MainScreenOn25Lines) {
   WriteIni(IniFile("D:\\HP"));
   LoadSettings();
+  DrawMainScreen();
   ExpectMainScreen(hc(), 25);
   EXPECT_EQ(CurrentSlot, kWorkSlot);
   EXPECT_EQ(console::Text().Left, 27);
@@ -80,6 +82,7 @@ TEST_F(StartupTest, MainScreenOn25Lines) {
 TEST_F(StartupTest, MainScreenOn43LinesLeavesTheRowsBelowBlank) {
   WriteIni(IniFile("D:\\HP", "COM1", "9600", "Xmodem", "1024", "43"));
   LoadSettings();
+  DrawMainScreen();
   EXPECT_EQ(console::ScreenRows(), 50);
   ExpectMainScreen(hc(), 43);
   for (int y = 44; y <= 50; ++y)
@@ -90,6 +93,7 @@ TEST_F(StartupTest, MainScreenOn43LinesLeavesTheRowsBelowBlank) {
 TEST_F(StartupTest, ShowCreditsDrawsTheWorkAreaAgain) {
   WriteIni(IniFile("D:\\HP"));
   LoadSettings();
+  DrawMainScreen();
   std::vector<console::Cell> drawn;
   for (int i = 0; i < 80 * 25; ++i) drawn.push_back(console::GetCell(i % 80, i / 80));
   console::Write("lignes d'un transfert");

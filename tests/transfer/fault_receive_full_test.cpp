@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "serial/serial.h"
 #include "support/fault_fs.h"
 #include "support/pty_peer.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "com1_setup.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "hp48/object.h"
 #include "serial/serial.h"
 #include "support/hp48_calculator.h"

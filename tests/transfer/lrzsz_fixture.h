@@ -11,7 +11,7 @@
 
 #include "com1_setup.h"
 #include "dos/dos.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "serial/serial.h"
 #include "support/lrzsz_peer.h"
 #include "support/pty_peer.h"

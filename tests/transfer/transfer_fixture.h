@@ -13,7 +13,7 @@
 
 #include "com1_setup.h"
 #include "dos/dos.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "serial/serial.h"
 #include "support/pty_peer.h"
 #include "support/tempdir.h"

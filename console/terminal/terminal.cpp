@@ -1,9 +1,9 @@
-// The terminal backend, put together from its parts: the tty
-// (terminal_tty), ncurses (terminal_curses, terminal_screen), the input
-// reader (terminal_input), the speaker and the clock (terminal_speaker) and
-// the signals (terminal_signals). This file starts and stops them in order
-// and holds the output lock that every write to the terminal takes.
-#include "console/terminal.h"
+// The terminal backend, put together from its parts in this folder: the tty
+// (tty), ncurses (curses, screen), the input reader (input), the speaker and
+// the clock (speaker) and the signals (signals). This file starts and stops
+// them in order and holds the output lock that every write to the terminal
+// takes.
+#include "console/terminal/terminal.h"
 
 #include <curses.h>
 #include <sys/ioctl.h>
@@ -21,13 +21,13 @@
 
 #include "base/exit.h"
 #include "console/console.h"
-#include "console/terminal_curses.h"
-#include "console/terminal_cursor.h"
-#include "console/terminal_input.h"
-#include "console/terminal_screen.h"
-#include "console/terminal_signals.h"
-#include "console/terminal_speaker.h"
-#include "console/terminal_tty.h"
+#include "console/terminal/curses.h"
+#include "console/terminal/cursor.h"
+#include "console/terminal/input.h"
+#include "console/terminal/screen.h"
+#include "console/terminal/signals.h"
+#include "console/terminal/speaker.h"
+#include "console/terminal/tty.h"
 
 namespace console {
 namespace {

@@ -20,7 +20,7 @@
 #include "console/console.h"
 #include "base/cp437.h"
 #include "base/exit.h"
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 namespace {
 

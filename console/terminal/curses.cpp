@@ -1,4 +1,4 @@
-#include "console/terminal_curses.h"
+#include "console/terminal/curses.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/terminal_screen.h"
+#include "console/terminal/screen.h"
 
 namespace console::curses {
 

@@ -1,4 +1,4 @@
-#include "console/terminal_cursor.h"
+#include "console/terminal/cursor.h"
 
 namespace console {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/terminal_input.h"
+#include "console/terminal/input.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +20,7 @@
 #include "console/coarse_clock.h"
 #include "console/console.h"
 #include "console/keydecode.h"
-#include "console/terminal_keys.h"
+#include "console/terminal/keys.h"
 
 namespace console::input {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/headless.h"
+#include "console/headless/headless.h"
 
 #include <chrono>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "console/terminal_speaker.h"
+#include "console/terminal/speaker.h"
 
 #include <linux/kd.h>
 #include <sys/ioctl.h>

@@ -1,4 +1,4 @@
-#include "console/terminal_screen.h"
+#include "console/terminal/screen.h"
 
 #include <curses.h>
 
@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "base/cp437.h"
-#include "console/terminal_colors.h"
+#include "console/terminal/colors.h"
 
 namespace console::term {
 namespace {

@@ -1,8 +1,8 @@
-#include "console/terminal_keys.h"
+#include "console/terminal/keys.h"
 
 #include <cstdint>
 
-#include "console/terminal_curses.h"
+#include "console/terminal/curses.h"
 
 namespace console {
 
