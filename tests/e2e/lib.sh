@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared helpers of the end-to-end scripts: the real program in a private tmux
 # server, keys sent as a terminal of the chosen family would send them, the
 # screen read back by row and column, files checked afterwards.
@@ -38,8 +39,7 @@ e2e_init() {
   # An 8.3 name of digits: a long name would be seen through an alias
   # (VORLAN~3), whose number changes when sibling folders of the same prefix
   # come and go, as they do when the scripts run in parallel.
-  local i
-  for i in $(seq 100); do
+  for _ in $(seq 100); do
     WORK=/tmp/$(printf 'e2%06d' $(((RANDOM * 32768 + RANDOM + $$) % 1000000)))
     mkdir -m 700 "$WORK" 2>/dev/null && break
     WORK=
@@ -340,7 +340,8 @@ e2e_ptypair() {
   mkdir -p "$1"
   timeout 280 socat pty,raw,echo=0,link="$1/a" pty,raw,echo=0,link="$1/b" 2>"$1/socat.log" &
   E2E_PIDS+=($!)
-  poll file_there "$1/a" && poll file_there "$1/b" || fail "socat gave no pseudo-terminal pair"
+  poll file_there "$1/a" || fail "socat gave no pseudo-terminal pair"
+  poll file_there "$1/b" || fail "socat gave no pseudo-terminal pair"
 }
 
 # e2e_peer DIR LOG SECONDS CMD...: runs an lrzsz command in DIR on the
@@ -349,6 +350,7 @@ e2e_ptypair() {
 e2e_peer() {
   local dir=$1 log=$2 secs=$3
   shift 3
+  # shellcheck disable=SC2094 # the peer's end of the pair is its input and its output
   (cd "$dir" && LD_PRELOAD="$E2E_SHIM" exec timeout "$secs" "$@" <"$E2E_PTY/b" >"$E2E_PTY/b" 2>"$log") &
   E2E_PEER=$!
   E2E_PIDS+=("$E2E_PEER")

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The catalogue from nothing to every command: Alt M over the sample tree
 # (the tree, O, RU_Zedov in scan order), a second update, Alt R (the form,
 # browsing, the key help), editing the author and saving, an edit dropped,
@@ -59,6 +60,7 @@ scenario_catalogue() {
   [ -e "$start/LISTE_HP.\$\$\$" ] || fail "no scan list LISTE_HP.\$\$\$ while the question waits"
   capture_screen catalogue-update
   press x
+  # shellcheck disable=SC2016 # expanded by eval at each try, not here
   poll eval '[ "$(screen | grep -c "Mise à jour de la Bible HP ? (O/N)")" = 2 ]' ||
     fail "a key other than O, N or Esc did not ask again"
 
@@ -69,6 +71,7 @@ scenario_catalogue() {
   wait_line_at 28 "  -> Ajout de 9 fichiers"
   wait_line_at 28 "  Chercher les fichiers MANQUANTS ? (O/N)"
   press Escape
+  # shellcheck disable=SC2016 # expanded by eval at each try, not here
   poll eval '[ "$(screen | grep -c "Chercher les fichiers MANQUANTS ? (O/N)")" = 2 ]' ||
     fail "Esc at the second question was not ignored"
   press o

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The main screen as a user meets it, from a start folder that holds only
 # HP48.INI: the screen after start-up, the help pages, moving and scrolling,
 # entering folders, marks and their colours, Backspace, a missing serial

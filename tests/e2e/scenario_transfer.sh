@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The transfer commands against lrzsz over a socat pseudo-terminal pair (the
 # program's COM1 is one end, the peer runs on the other): PgDn with YMODEM
 # from sb -k and with XMODEM from sx under a typed name, PgUp with XMODEM to
@@ -212,7 +213,7 @@ scenario_transfer() {
   cmp -s "$WORK/rb/RISK.OBJ" "$d/HP/JEUX/Risk.obj" || fail "RISK.OBJ received by rb differs: $(ls -l "$WORK/rb")"
   cmp -s "$WORK/rb/SUMR.OBJ" "$d/HP/JEUX/Sumr.obj" || fail "SUMR.OBJ received by rb differs: $(ls -l "$WORK/rb")"
   cmp -s "$WORK/rb/ROUND" "$d/HP/UTIL/ROUND" || fail "ROUND received by rb differs: $(ls -l "$WORK/rb")"
-  [ "$(ls "$WORK/rb" | wc -l)" = 3 ] || fail "rb received: $(ls "$WORK/rb")"
+  [ "$(find "$WORK/rb" -mindepth 1 -maxdepth 1 | wc -l)" = 3 ] || fail "rb received: $(ls "$WORK/rb")"
 
   step "Alt M, then Alt R and PgUp: the catalogue entry sent to rb"
   press BSpace Home Down Enter

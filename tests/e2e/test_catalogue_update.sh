@@ -35,7 +35,7 @@ press Escape
 e2e_wait_exit 0
 
 step "RU_Zedov"
-bible=$(ls "$WORK/start" | grep -ix 'ru_zedov' || true)
+bible=$(find "$WORK/start" -maxdepth 1 -iname 'ru_zedov' -printf '%f\n')
 [ -n "$bible" ] || fail "no RU_Zedov in $(ls "$WORK/start")"
 size=$(stat -c %s "$WORK/start/$bible")
 [ "$size" = $((9 * 244)) ] || fail "RU_Zedov has $size bytes"

@@ -7,7 +7,7 @@
 here=$(dirname "$0")
 source "$here/lib.sh"
 
-# The work area's rows (columns 28-78, rows 11 to L - 2) as text.
+# The work area's rows (columns 28-78, rows 11 to E2E_ROWS - 2) as text.
 work_area() {
   local rows
   mapfile -t rows < <(screen)
@@ -15,7 +15,7 @@ work_area() {
 }
 
 scenario_details() {
-  local L=$E2E_ROWS start="$WORK/start" d="$WORK/d"
+  local start="$WORK/start" d="$WORK/d"
   mkdir -p "$d/OBJ"
   cp "$SRC/tests/fixtures/hp48/MATH/Math.obj" "$d/OBJ/A.OBJ"
   cp "$SRC/tests/fixtures/hp48/UTIL/tea48.lib" "$d/OBJ/B.LIB"

@@ -20,13 +20,13 @@ wait_for "Chercher les fichiers MANQUANTS ? (O/N)"
 press O
 wait_for "-> 9 fichiers dans la Bible."
 press Space
-bible_file=$(ls "$WORK/start" | grep -ix 'ru_zedov')
+bible_file=$(find "$WORK/start" -maxdepth 1 -iname 'ru_zedov' -printf '%f\n')
 
 step "Alt S: the report page by page"
 press M-s
 wait_for "║ ░▒▓ RU Zedov ▓▒░ ║█"
 wait_for "CATALOGUE  ???  AB  B  TB  !E!  Nb f Taille"
-report=$(ls "$WORK/start" | grep -ix 'hp_stat.prn')
+report=$(find "$WORK/start" -maxdepth 1 -iname 'hp_stat.prn' -printf '%f\n')
 [ -n "$report" ] || fail "no HP_STAT.PRN"
 tail -c 2 "$WORK/start/$report" | od -An -c | grep -q '\\r  \\n' && fail "HP_STAT.PRN ends with CR LF"
 grep -aq "Nombre de librairies :    2  soit 22.2 %" "$WORK/start/$report" || fail "library line: $(grep -a librairies "$WORK/start/$report")"
@@ -69,7 +69,7 @@ press i
 wait_for "LA RECHERCHE"
 press Enter
 wait_for "IMPRESSION : Création du fichier HP_LISTE.PRN..."
-listing=$(ls "$WORK/start" | grep -ix 'hp_liste.prn')
+listing=$(find "$WORK/start" -maxdepth 1 -iname 'hp_liste.prn' -printf '%f\n')
 [ -n "$listing" ] || fail "no HP_LISTE.PRN"
 bible listing "$WORK/start/$bible_file" >"$WORK/listing.want"
 cmp -s "$WORK/start/$listing" "$WORK/listing.want" || fail "HP_LISTE.PRN differs: $(cmp "$WORK/start/$listing" "$WORK/listing.want")"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers of the fault scripts (tests/e2e/test_faults_*.sh): the real
 # program in a private tmux server, its process id, the terminal modes
 # before and after, a serial peer on a pseudo-terminal, bounded waits.
@@ -100,6 +101,7 @@ start() {
   {
     echo "cd $(printf %q "$dir")"
     echo "stty -g >$WORK/stty.before"
+    # shellcheck disable=SC2016 # the inner shell expands $$, "$0" and "$@"
     printf '%s bash -c %q %q env VORLANE_COM1=/nonexistent' "${RUN_AS:-}" 'echo $$ >"$0"; exec "$@"' "$WORK/pid"
     printf ' %q' "$@" "$BIN"
     printf ' 2>%q\n' "$WORK/stderr"
@@ -116,6 +118,7 @@ start() {
   tm new-session -d -s main -x 80 -y 25 "bash $WORK/run.sh"
   wait_for "HP48 VORLANE"
   [ -s "$WORK/pid" ] || fail "no process id"
+  # shellcheck disable=SC2034 # read by the scripts that source this file
   PID=$(cat "$WORK/pid")
 }
 

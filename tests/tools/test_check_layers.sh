@@ -10,6 +10,7 @@ check=$src/tools/check_layers.py
 tmp=$(mktemp -d /tmp/vorlane-layers-XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 fails=0
+indent() { while IFS= read -r line; do printf '    %s\n' "$line"; done <<<"$1"; }
 
 # Each case: expected result | what is planted | a word the fault line must show.
 # Plants: "inc FILE HEADER" adds #include "HEADER" to FILE; "sed FILE EXPR"
@@ -51,9 +52,9 @@ while IFS='|' read -r want plant word; do
   out=$(python3 "$check" "$copy" 2>&1); rc=$?
   got=pass; [ $rc -ne 0 ] && got=fail
   if [ "$got" != "$want" ]; then
-    echo "FAIL: $plant: expected $want, got $got"; echo "$out" | sed 's/^/    /'; fails=$((fails + 1))
+    echo "FAIL: $plant: expected $want, got $got"; indent "$out"; fails=$((fails + 1))
   elif [ -n "$word" ] && ! grep -q -- "$word" <<<"$out"; then
-    echo "FAIL: $plant: the report does not name $word"; echo "$out" | sed 's/^/    /'; fails=$((fails + 1))
+    echo "FAIL: $plant: the report does not name $word"; indent "$out"; fails=$((fails + 1))
   else
     echo "ok: $plant -> $got"
   fi
