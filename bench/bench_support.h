@@ -49,8 +49,10 @@ inline console::headless::HeadlessConsole& UseDriveD(const std::filesystem::path
   return hc;
 }
 
-// The floor of a catalogue update: every file below path visited and its
-// first 10 bytes read; how many begin as an HP48 file does.
+// A walk of the tree through the program's own DOS layer, reported beside
+// the plain floor (bench/floors/tree_walk.c): every file below path found by
+// a search of its folder, opened by its path and its first 10 bytes read;
+// how many begin as an HP48 file does.
 inline int CountHp48Files(const std::string& path) {
   int found = 0;
   std::vector<std::string> folders;

@@ -7,7 +7,8 @@
 //   BM_SortHeadless/N, BM_SortTerminal/N      menu keys N D Enter, the map,
 //                                             the sort, the replacement, the wait
 //   BM_SearchHeadless/N, BM_SearchTerminal/N  FindMatchingRecords on an author
-//   BM_UpdateFloor/N                          the tree walked, 10 bytes of every file read
+//   BM_UpdateFloor/N                          the plain C walk of the tree (bench/floors),
+//                                             10 bytes of every file read
 //   BM_UpdateHeadless/N, BM_UpdateTerminal/N  Alt M, both questions answered O
 //
 // Targets: SortTerminal / SortHeadless at most 1.5; the search's counter
@@ -38,6 +39,7 @@
 
 #include "bench/bench_catalogue.h"
 #include "bench/bench_support.h"
+#include "bench/floors/tree_walk.h"
 #include "catalogue/browser_state.h"
 #include "catalogue/commands.h"
 #include "catalogue/editor.h"
@@ -203,10 +205,10 @@ void BM_UpdateFloor(benchmark::State& state) {
   UseHeadless();
   const int n = static_cast<int>(state.range(0));
   UpdateTree(n);
-  UseDriveC();
+  const std::string root = (DriveC() / "HP48").string();
   int found = 0;
   for (auto _ : state) {
-    found = bench::CountHp48Files("C:\\HP48");
+    found = floor_tree_walk(root.c_str());
     benchmark::DoNotOptimize(found);
   }
   if (found != n) state.SkipWithError("wrong number of HP48 files");

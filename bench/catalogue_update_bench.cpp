@@ -3,14 +3,25 @@
 // A generated tree of N HP48 files in N/20 folders among N other files, with
 // a catalogue of N records of which half match files of the tree. BM_Update
 // runs the whole update headless, from Alt M to the final wait (both
-// questions answered O, so the missing half is listed too). BM_Baseline walks
-// the same tree through the DOS layer and reads the first 10 bytes of every
-// file. The targets: update / baseline at most 2 for N = 10000, and
-// update(20000) / update(10000) at most 2.2 (linear growth). The ratios are
-// printed after the run.
+// questions answered O, so the missing half is listed too). BM_Floor is a
+// plain C walk of the same tree (bench/floors/tree_walk.c: readdir, and for
+// every file openat, a read of its first 10 bytes, close), nothing of the
+// program's own code; BM_DosWalk, reported beside it, walks the tree through
+// the program's DOS layer (a search per folder, an open by path per file).
+// The targets: update / floor at most 2 for N = 10,000 and 40,000.
+//
+// BM_MergeMemory/N runs the real program ($VORLANE_BINARY, or ../vorlane
+// beside this benchmark) on a pseudo-terminal: Alt M over a tree of 1,000
+// HP48 files merged into a catalogue of N records, both questions answered
+// O; its counter peak_rss_mb is the program's peak resident memory (VmHWM)
+// once the update has ended. The target: at most 24 MB whatever N.
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_catalogue.h"
 #include "bench/bench_support.h"
+#include "bench/floors/tree_walk.h"
 #include "catalogue/commands.h"
 #include "catalogue/record.h"
 #include "catalogue/scan.h"
@@ -32,6 +45,7 @@
 #include "screen/window.h"
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -88,7 +102,18 @@ void BM_Update(benchmark::State& state) {
   if (!OpenCatalogue(bible) || bible.Count != state.range(0) * 3 / 2) state.SkipWithError("wrong record count");
 }
 
-void BM_Baseline(benchmark::State& state) {
+void BM_Floor(benchmark::State& state) {
+  const Tree& t = TreeOf(static_cast<int>(state.range(0)));
+  const std::string root = (t.Drive / "HP48").string();
+  int found = 0;
+  for (auto _ : state) {
+    found = floor_tree_walk(root.c_str());
+    benchmark::DoNotOptimize(found);
+  }
+  if (found != state.range(0)) state.SkipWithError("wrong number of HP48 files");
+}
+
+void BM_DosWalk(benchmark::State& state) {
   UseDrive(TreeOf(static_cast<int>(state.range(0))));
   int examined = 0;
   for (auto _ : state) {
@@ -98,26 +123,97 @@ void BM_Baseline(benchmark::State& state) {
   if (examined != state.range(0)) state.SkipWithError("wrong number of HP48 files");
 }
 
-// Each size's floor right before its update, so both meet the same caches.
-BENCHMARK(BM_Baseline)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Update)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Baseline)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Update)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Each size's floor right before its update, so both meet the same caches;
+// medians of five.
+#define UPDATE_ROUND(n)                                                                                      \
+  BENCHMARK(BM_Floor)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);  \
+  BENCHMARK(BM_Update)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5); \
+  BENCHMARK(BM_DosWalk)->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)
+UPDATE_ROUND(10000);
+UPDATE_ROUND(40000);
+
+std::string ProgramPath() {
+  if (const char* p = std::getenv("VORLANE_BINARY")) return p;
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vorlane").string();
+}
+
+double PeakResidentMb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return -1;
+}
+
+// Reads the program's output until it holds text, within limit.
+bool ReadUntil(int fd, const std::string& text, std::chrono::seconds limit) {
+  std::string seen;
+  const auto end = Clock::now() + limit;
+  char buf[65536];
+  while (Clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen.append(buf, static_cast<size_t>(n));
+    if (seen.find(text) != std::string::npos) return true;
+    if (seen.size() > (1u << 20)) seen.erase(0, seen.size() - 4096);
+  }
+  return false;
+}
+
+// The start folder of the program with HP48.INI on the tree of 1,000 files
+// and a catalogue of records records: the tree's own 1,000 (half of them
+// files of the tree) and generated ones after them.
+fs::path MemoryStart(int records) {
+  const fs::path root = BenchRoot() / ("memory-" + std::to_string(records));
+  const fs::path start = root / "START";
+  std::string catalogue = bench::MakeUpdateTree(root, 1000);
+  fs::create_directories(start);
+  catalogue += bench::CatalogueBytes(records - 1000);
+  WriteFile(start / "RU_Zedov", catalogue);
+  std::ofstream ini(start / "HP48.INI", std::ios::binary);
+  ini << "SET PATH " << (root / "HP48").string()
+      << "\r\nSET PORT COM1\r\nSET BAUD 9600\r\nSET MODE Xmodem\r\nSET SIZE 1024\r\nSET LINE 25\r\n";
+  return start;
+}
+
+void BM_MergeMemory(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  const fs::path start = MemoryStart(records);
+  const std::string program = ProgramPath();
+  for (auto _ : state) {
+    int fd = -1;
+    pid_t pid = bench::ForkOnTerminal(fd);
+    if (pid == 0) {
+      if (chdir(start.c_str()) != 0) _exit(127);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    bool shown = ReadUntil(fd, "fichiers", std::chrono::seconds(60));
+    bool merged = false;
+    if (shown && write(fd, "\x1bm", 2) == 2 && ReadUntil(fd, "(O/N)", std::chrono::seconds(120)) &&
+        write(fd, "o", 1) == 1 && ReadUntil(fd, "MANQUANTS", std::chrono::seconds(120)) && write(fd, "o", 1) == 1)
+      merged = ReadUntil(fd, "fichiers dans la Bible", std::chrono::seconds(300));
+    state.counters["peak_rss_mb"] = PeakResidentMb(pid);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    close(fd);
+    if (!shown) return state.SkipWithError("the main screen did not come up");
+    if (!merged) return state.SkipWithError("Alt M did not end");
+  }
+  std::error_code ec;
+  fs::remove_all(start.parent_path(), ec);
+}
+BENCHMARK(BM_MergeMemory)->Arg(10000)->Arg(40000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  bench::TimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& t = reporter.Times;
-  auto ratio = [&](const char* a, const char* b, double most) {
-    if (!t.count(a) || !t.count(b) || t[b] <= 0) return;
-    double r = t[a] / t[b];
-    std::printf("%-34s / %-34s = %5.2f (at most %.1f) %s\n", a, b, r, most, r <= most ? "ok" : "TOO SLOW");
-  };
-  ratio("BM_Update/10000/iterations:3/real_time", "BM_Baseline/10000/iterations:3/real_time", 2.0);
-  ratio("BM_Update/20000/iterations:3/real_time", "BM_Update/10000/iterations:3/real_time", 2.2);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ec;
   fs::remove_all(BenchRoot(), ec);

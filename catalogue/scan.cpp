@@ -23,17 +23,9 @@ std::set<dos::FolderId> Walked;
 
 constexpr uint8_t kBranch = 0xB3, kTee = 0xC3, kCorner = 0xC0, kDash = 0xC4;
 
-// True the first time a walk reaches this folder (also when its identity
-// cannot be taken: the search then fails by itself).
-bool FirstVisit(const std::string& path) {
-  dos::FolderId id;
-  if (!dos::GetFolderId(path, id)) return true;
-  return Walked.insert(id).second;
-}
-
 // False when the entry could not be written: code 11 is shown, once, and
 // the walk stops.
-bool AppendEntry(const std::string& path, const dos::SearchRec& rec, const HpHeader& header) {
+bool AppendEntry(const std::string& path, const dos::WalkEntry& rec, const HpHeader& header) {
   ScanEntry entry;
   std::memset(&entry, 0, sizeof entry);
   SetFieldText(entry.Path, path);
@@ -50,26 +42,26 @@ bool AppendEntry(const std::string& path, const dos::SearchRec& rec, const HpHea
 }
 
 // The folder's own files and the names of its subfolders, in search order.
-void WalkEntries(const std::string& path, int depth, ScanCounters& counters, std::vector<std::string>& subfolders,
-                 uint32_t& count, uint64_t& bytes) {
-  dos::SearchRec rec;
-  int err = dos::FindFirst(JoinPath(path, "*.*"), dos::Directory, rec);
-  while (err == dos::Ok && !ScanFailed) {
-    if (rec.Attr & dos::Directory) {
-      if (!rec.Name.empty() && rec.Name[0] != '.') {
-        subfolders.push_back(rec.Name);
+void WalkEntries(dos::FolderWalk& walk, const std::string& path, int depth, ScanCounters& counters,
+                 std::vector<std::string>& subfolders, uint32_t& count, uint64_t& bytes) {
+  dos::WalkEntry e;
+  // Only a file that begins as an HP48 file is described (its size and
+  // time): the others cost their open, read and close alone.
+  auto isObject = [](const uint8_t* head, uint32_t n) { return RecognizeHeader(head, n).Kind != HpKind::None; };
+  while (!ScanFailed && dos::NextWalkEntry(walk, e, 10, isObject)) {
+    if (e.IsDir) {
+      if (!e.Name.empty() && e.Name[0] != '.') {
+        subfolders.push_back(e.Name);
         ++counters[depth];
       }
-    } else {
-      HpHeader header = ExamineFile(JoinPath(path, rec.Name));
-      if (header.Kind != HpKind::None && AppendEntry(path, rec, header)) {
-        ++count;
-        bytes += static_cast<uint32_t>(rec.Size);
-      }
+      continue;
     }
-    err = dos::FindNext(rec);
+    HpHeader header = e.Described ? RecognizeHeader(e.Head, e.HeadLen) : HpHeader{};
+    if (header.Kind != HpKind::None && AppendEntry(path, e, header)) {
+      ++count;
+      bytes += static_cast<uint32_t>(e.Size);
+    }
   }
-  dos::FindClose(rec);
 }
 
 }  // namespace
@@ -147,11 +139,16 @@ void ScanFolder(const std::string& path, int depth, ScanCounters counters) {
   uint32_t count = 0;
   uint64_t bytes = 0;
   // Deeper folders, paths the scan list cannot hold and folders seen before
-  // are shown but not walked.
-  bool walk = depth < kScanDepths && path.size() <= kScanPathMax && FirstVisit(path);
-  if (walk) {
-    counters[depth] = 0;
-    WalkEntries(path, depth, counters, subfolders, count, bytes);
+  // (a link back up the tree would make the walk endless) are shown but not
+  // walked; one that cannot be opened has nothing in it.
+  if (depth < kScanDepths && path.size() <= kScanPathMax) {
+    dos::FolderWalk walk;
+    dos::FolderId id;
+    bool opened = dos::OpenFolderWalk(walk, path, dos::Directory, id) == dos::Ok;
+    if (!opened || Walked.insert(id).second) {
+      counters[depth] = 0;
+      if (opened) WalkEntries(walk, path, depth, counters, subfolders, count, bytes);
+    }
   }
   ScanCount += count;
   ScanBytes += bytes;

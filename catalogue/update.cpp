@@ -2,9 +2,7 @@
 // list, then creates RU_Zedov or appends a record for every HP48 file it does
 // not hold yet, and lists on request the records whose file was not found.
 #include <cstring>
-#include <deque>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "catalogue/commands.h"
@@ -77,79 +75,152 @@ void ReadScanEntry(dos::File& list, ScanEntry& e) {
   if (err != dos::Ok || done != 1) base::Fatal(err != dos::Ok ? err : dos::ReadFault, "reading LISTE_HP.$$$");
 }
 
-// A record that does not go on the disk whole ends the program (a full
-// disk), but first the catalogue is cut back to its last whole record, so
-// that it never ends in a piece of one; the scan list goes with the exit.
-void Append(dos::File& bible, uint32_t& count) {
-  if (AppendBibleRecord(bible, count)) {
-    ++count;
-    return;
+// New records go to the disk 256 at a time, each block in one write. A
+// block that does not go on the disk whole ends the program (a full disk),
+// but first the catalogue is cut back to its last whole record, so that it
+// never ends in a piece of one; the scan list goes with the exit.
+class Appender {
+ public:
+  Appender(dos::File& bible, uint32_t& count) : bible_(bible), count_(count) { pending_.reserve(kBlock); }
+  Appender(const Appender&) = delete;
+  Appender& operator=(const Appender&) = delete;
+  // CurrentRecord, after the last record; Flush puts the last block on the
+  // disk.
+  void Add() {
+    pending_.push_back(CurrentRecord);
+    if (pending_.size() == kBlock) Flush();
   }
-  if (dos::Seek(bible, count) != dos::Ok || dos::Truncate(bible) != dos::Ok)
-    base::Fatal(dos::WriteFault, "cutting RU_Zedov back to its last record");
-  base::Fatal(dos::DiskFull, "appending to RU_Zedov");
-}
+  void Flush() {
+    if (pending_.empty()) return;
+    const auto n = static_cast<uint32_t>(pending_.size());
+    uint32_t done = 0;
+    int err = dos::Seek(bible_, count_);
+    if (err == dos::Ok) err = dos::Write(bible_, pending_.data(), n, done);
+    count_ += done;
+    pending_.clear();
+    if (err == dos::Ok && done == n) return;
+    if (dos::Seek(bible_, count_) != dos::Ok || dos::Truncate(bible_) != dos::Ok)
+      base::Fatal(dos::WriteFault, "cutting RU_Zedov back to its last record");
+    base::Fatal(dos::DiskFull, "appending to RU_Zedov");
+  }
 
-// One update's view of the catalogue as it was before: its records, read
-// once, the records matched so far, and for each padded (Name, Catalogue)
-// the numbers of the records not matched yet, in file order.
-struct OldCatalogue {
-  std::vector<BibleRecord> Records;
-  std::vector<bool> FoundOnDisk;  // index j - 1 for record j
-  std::unordered_map<std::string, std::deque<uint32_t>> Unmatched;
-
-  void Load(OpenBible& bible, uint32_t count) {
-    Records.reserve(count);
-    for (RecordPass pass(bible, 1, count); const BibleRecord* record = pass.Next();) {
-      Records.push_back(*record);
-      Unmatched[MatchKey(*record)].push_back(pass.Number());
-    }
-    FoundOnDisk.assign(count, false);
-  }
-  // The first record in file order not matched yet with the entry's key:
-  // the one a pass over the records from the first would find.
-  bool Match(const ScanEntry& e) {
-    auto it = Unmatched.find(MatchKey(e));
-    if (it == Unmatched.end() || it->second.empty()) return false;
-    FoundOnDisk[it->second.front() - 1u] = true;
-    it->second.pop_front();
-    return true;
-  }
+ private:
+  static constexpr size_t kBlock = 256;
+  dos::File& bible_;
+  uint32_t& count_;
+  std::vector<BibleRecord> pending_;
 };
 
+// The files of the scan list by padded (Name, Catalogue), so that the
+// merge holds what the tree has, never the catalogue: a record and a file
+// are paired in order within their key (the k-th record of a key, in file
+// order, with the k-th file of that key, in scan order), which is what
+// matching each file with the first record of its key not matched yet
+// gives. Per key: the files, the records paired so far, and a running
+// count for the passes that follow.
+class ScanKeys {
+ public:
+  struct Counts {
+    uint32_t Files = 0, Records = 0, Seen = 0;
+  };
+  explicit ScanKeys(uint32_t expected) {
+    size_t slots = 16;
+    while (slots < size_t{expected} * 2) slots *= 2;
+    slots_.assign(slots, Slot{});
+  }
+  // The counts of key, added when absent (add) or nullptr.
+  Counts* Find(const std::string& key, bool add) {
+    if (key.empty() || key.size() > sizeof(Slot::Key)) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = std::hash<std::string>{}(key)&mask;; s = (s + 1) & mask) {
+      Slot& slot = slots_[s];
+      if (slot.Len == key.size() && std::memcmp(slot.Key, key.data(), key.size()) == 0) return &slot.C;
+      if (slot.Len == 0) {
+        if (!add) return nullptr;
+        slot.Len = static_cast<uint8_t>(key.size());
+        std::memcpy(slot.Key, key.data(), key.size());
+        return &slot.C;
+      }
+    }
+  }
+  void RestartCounts() {
+    for (Slot& slot : slots_) slot.C.Seen = 0;
+  }
+
+ private:
+  // A key is the padded name (12) and catalogue (8).
+  struct Slot {
+    char Key[20] = {};
+    uint8_t Len = 0;  // 0: free
+    Counts C;
+  };
+  std::vector<Slot> slots_;
+};
+
+// The keys of the scan list, and for each how many of the catalogue's
+// records it pairs.
+void PairRecords(dos::File& list, OpenBible& bible, uint32_t oldCount, ScanKeys& keys) {
+  for (uint32_t i = 1; i <= ScanCount; ++i) {
+    ScanEntry e;
+    ReadScanEntry(list, e);
+    if (ScanKeys::Counts* c = keys.Find(MatchKey(e), true)) ++c->Files;
+  }
+  dos::Seek(list, 0);
+  for (RecordPass pass(bible, 1, oldCount); const BibleRecord* record = pass.Next();) {
+    ScanKeys::Counts* c = keys.Find(MatchKey(*record), false);
+    if (c && c->Records < c->Files) ++c->Records;
+  }
+}
+
 void CreateCatalogue(dos::File& list, dos::File& bible, uint32_t& count) {
+  Appender append(bible, count);
   for (uint32_t i = 1; i <= ScanCount; ++i) {
     ScanEntry e;
     ReadScanEntry(list, e);
     BuildRecord(e);
     console::GotoXY(1, console::WhereY());
     Write(base::Cp("       Fichier n°") + RightJustified(i, 4));
-    Append(bible, count);
+    append.Add();
   }
+  append.Flush();
 }
 
-void MergeCatalogue(dos::File& list, dos::File& bible, OldCatalogue& old, uint32_t& count) {
+// Files beyond the records their key pairs are new.
+void MergeCatalogue(dos::File& list, dos::File& bible, ScanKeys& keys, uint32_t& count) {
   const std::string total = std::to_string(ScanCount);
+  keys.RestartCounts();
+  Appender append(bible, count);
   for (uint32_t i = 1; i <= ScanCount; ++i) {
     ScanEntry e;
     ReadScanEntry(list, e);
     console::GotoXY(1, console::WhereY());
     Write("  Recherche fichier " + std::to_string(i) + "/" + total + " = " + FieldText(e.Name));
     console::ClrEol();
-    if (old.Match(e)) continue;
+    ScanKeys::Counts* c = keys.Find(MatchKey(e), false);
+    if (c && c->Seen++ < c->Records) continue;
     BuildRecord(e);
-    Append(bible, count);
+    append.Add();
   }
+  append.Flush();
 }
 
-void ListMissing(const OldCatalogue& old) {
+// The records of the catalogue as it was before beyond the files their key
+// pairs, read again in file order.
+void ListMissing(OpenBible& bible, uint32_t oldCount, ScanKeys& keys) {
   WriteLn(base::Cp("  -> Fichiers non retrouvés sur DISQUE :"));
-  for (size_t j = 1; j <= old.Records.size(); ++j) {
-    if (old.FoundOnDisk[j - 1]) continue;
-    CurrentRecord = old.Records[j - 1];
-    WriteLn(base::Cp("     fiche n°") + RightJustified(static_cast<int64_t>(j), 4) + " = " +
-            PadRight(FieldText(CurrentRecord.Name), 12) + " ds " + FieldText(CurrentRecord.Catalogue));
+  keys.RestartCounts();
+  BibleRecord last = CurrentRecord;
+  {
+    for (RecordPass pass(bible, 1, oldCount); const BibleRecord* record = pass.Next();) {
+      ScanKeys::Counts* c = keys.Find(MatchKey(*record), false);
+      if (c && c->Seen++ < c->Files) continue;
+      last = *record;
+      WriteLn(base::Cp("     fiche n°") + RightJustified(pass.Number(), 4) + " = " +
+              PadRight(FieldText(record->Name), 12) + " ds " + FieldText(record->Catalogue));
+    }
   }
+  // The record in memory is the last one listed, as when each is shown.
+  CurrentRecord = last;
 }
 
 // Steps after the user said yes: the catalogue brought up to date, the
@@ -170,7 +241,7 @@ bool BringUpToDate() {
   dos::FindClose(found);
 
   OpenBible bible;
-  OldCatalogue old;
+  ScanKeys keys(ScanCount);
   uint32_t oldCount = 0;
   if (!exists) {
     WriteLn(base::Cp("  -> Création de la BIBLE."));
@@ -187,14 +258,14 @@ bool BringUpToDate() {
     }
     oldCount = bible.Count;
     WriteLn("  -> Nb de fichiers ds la Bible : " + std::to_string(oldCount));
-    old.Load(bible, oldCount);
-    MergeCatalogue(list, bible.F, old, bible.Count);
+    PairRecords(list, bible, oldCount, keys);
+    MergeCatalogue(list, bible.F, keys, bible.Count);
   }
 
   WriteLn();
   WriteLn("  -> Ajout de " + std::to_string(bible.Count - oldCount) + " fichiers");
   uint8_t answer = Ask("  Chercher les fichiers MANQUANTS ? (O/N)", true, "NOno");
-  if (answer == 'O' || answer == 'o') ListMissing(old);
+  if (answer == 'O' || answer == 'o') ListMissing(bible, oldCount, keys);
   WriteLn("  -> " + std::to_string(bible.Count) + " fichiers dans la Bible.");
   dos::Close(bible.F);
   dos::Close(list);

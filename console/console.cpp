@@ -53,10 +53,20 @@ Cell At(int col, int row) {
 int WinWidth() { return g_screen.Text.Right - g_screen.Text.Left + 1; }
 int WinHeight() { return g_screen.Text.Bottom - g_screen.Text.Top + 1; }
 
+// A row at a time where the window lies on the screen (a listing scrolls
+// once a line); a window partly off it goes cell by cell.
 void ScrollUp(int fromRow) {
   TextState& t = g_screen.Text;
-  for (int r = fromRow; r < t.Bottom; ++r)
-    for (int c = t.Left; c <= t.Right; ++c) Set(c, r, At(c, r + 1));
+  if (t.Left <= t.Right && t.Right < kColumns && fromRow >= 0 && t.Bottom < g_screen.Rows) {
+    const int width = t.Right - t.Left + 1;
+    for (int r = fromRow; r < t.Bottom; ++r) {
+      const Cell* below = &g_screen.Cells[(r + 1) * kColumns + t.Left];
+      std::copy(below, below + width, &g_screen.Cells[r * kColumns + t.Left]);
+    }
+  } else {
+    for (int r = fromRow; r < t.Bottom; ++r)
+      for (int c = t.Left; c <= t.Right; ++c) Set(c, r, At(c, r + 1));
+  }
   for (int c = t.Left; c <= t.Right; ++c) Set(c, t.Bottom, Cell{' ', t.Attr});
   Changed();
 }

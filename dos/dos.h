@@ -267,6 +267,42 @@ struct FolderId {
 bool GetFolderId(std::string_view dosPath, FolderId& id);
 }  // namespace dos
 
+// ---------------------------------------------------------------------------
+// A walk of a folder's files for a tree walk that reads the start of every
+// file (dos/walk.cpp): the folder is opened once and each file relative to
+// it, so that a file costs its open, the read of its first bytes and its
+// close, and no path look-up; only the files whose first bytes ask for it
+// are described (one more call).
+namespace dos {
+struct WalkEntry {
+  std::string Name;        // 8.3, as the search shows it
+  bool IsDir = false;      // a folder: nothing else is given for it
+  bool Opened = false;     // a file that could be opened for reading
+  uint8_t Head[16] = {};   // its first bytes,
+  uint32_t HeadLen = 0;    // as many as were read
+  bool Described = false;  // a regular file whose first bytes asked for:
+  int32_t Size = 0;        // its size, clamped to 2^31 - 1,
+  uint32_t Time = 0;       // and its time, DOS packed
+};
+struct FolderWalk {
+  struct State;
+  State* Pending = nullptr;
+  FolderWalk() = default;
+  FolderWalk(const FolderWalk&) = delete;
+  FolderWalk& operator=(const FolderWalk&) = delete;
+  ~FolderWalk();
+};
+// Which files to describe, from their first bytes.
+using DescribeIf = bool (*)(const uint8_t* head, uint32_t count);
+int OpenFolderWalk(FolderWalk& w, std::string_view dosFolder, uint8_t attrMask, FolderId& id);
+// The next entry; a file is opened (never waiting: a FIFO put in its place
+// reads as empty), its first headBytes (at most 16) read, described when
+// describe says so of them, and closed. A file described that is no longer
+// a regular file is passed over. False at the end of the folder.
+bool NextWalkEntry(FolderWalk& w, WalkEntry& e, uint32_t headBytes, DescribeIf describe);
+void CloseFolderWalk(FolderWalk& w);
+}  // namespace dos
+
 namespace dos {
 // The drive a DOS path lies on: its "X:" prefix in capitals, else the
 // current drive (a path such as "\HP" or "/home/ana/hp48").

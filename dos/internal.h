@@ -59,6 +59,11 @@ int FolderNames(const std::string& hostDir, std::shared_ptr<const FolderIndex>& 
 int Lookup(const FolderIndex& index, std::string_view name);
 // Drops the cache; called when this layer adds, removes or renames entries.
 void ForgetFolders();
+// --- Searches (search.cpp) -------------------------------------------------------
+// The attributes a host name gives before any stat (a name that begins with
+// a full stop is hidden), and whether a search's mask lets them through.
+uint8_t NameAttr(std::string_view host, bool isDir);
+bool MaskAllows(uint8_t attr, uint8_t mask);
 // The DOS error for an errno value.
 int ErrnoToDos(int err);
 std::string JoinHost(const std::string& folder, const std::string& name);

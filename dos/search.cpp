@@ -24,18 +24,21 @@ struct SearchRec::State {
   size_t End = 0;   // one past the last
 };
 
-namespace {
-
-bool MaskAllows(uint8_t attr, uint8_t mask) {
+bool detail::MaskAllows(uint8_t attr, uint8_t mask) {
   uint8_t special = attr & (Hidden | SystemFile | Directory);
   return (special & mask) == special;
 }
 
-uint8_t NameAttr(std::string_view host, bool isDir) {
+uint8_t detail::NameAttr(std::string_view host, bool isDir) {
   uint8_t attr = isDir ? Directory : Archive;
   if (!host.empty() && host[0] == '.') attr |= Hidden;
   return attr;
 }
+
+namespace {
+
+using detail::MaskAllows;
+using detail::NameAttr;
 
 // Entry i as the search shows it; false when it went away meanwhile.
 bool Describe(const SearchRec::State& s, size_t i, SearchRec& rec) {

@@ -140,9 +140,15 @@ ratio|Transfers|Kermit send 10 KB at 960 B/s (length 94, window 1, check 3): our
 ratio|Transfers|Kermit receive 10 KB at 960 B/s: kermit -> ours|transfer_bench:BM_Kermit/10240/960@kermit_ours||kermit -> kermit|transfer_bench:BM_Kermit/10240/960@kermit_pair||1.0||
 share|Transfers|Kermit send: line used of the stop-and-wait ceiling, ours -> kermit|transfer_bench:BM_Kermit/10240/960@ours_kermit_line||kermit -> kermit|transfer_bench:BM_Kermit/10240/960@kermit_pair_line||||
 share|Transfers|Kermit receive: line used of the stop-and-wait ceiling, kermit -> ours|transfer_bench:BM_Kermit/10240/960@kermit_ours_line||kermit -> kermit|transfer_bench:BM_Kermit/10240/960@kermit_pair_line||||
-ratio|Catalogue|Catalogue update, 10,000 files / 10,000 records|catalogue_update_bench:BM_Update/10000||walk + 10 bytes a file|catalogue_update_bench:BM_Baseline/10000||2.0||
-ratio|Catalogue|Catalogue update, 20,000 / 20,000 against 10,000 / 10,000|catalogue_update_bench:BM_Update/20000||update 10,000|catalogue_update_bench:BM_Update/10000||2.2||the 20,000 case took about what it takes elsewhere (1.21 s here, 1.26 s in another run), while the 10,000 case ran 30 % faster (544 ms against 777 ms): the ratio passes 2.2 through the spread of the smaller case from run to run, not through a growth of the larger one.
-ratio|Catalogue|Catalogue update 10,000 / 10,000, terminal backend|catalogue_terminal_bench:BM_UpdateTerminal/10000||walk + 10 bytes a file (same tree)|catalogue_terminal_bench:BM_UpdateFloor/10000||2.0||
+ratio|Catalogue|Catalogue update, 10,000 files / 10,000 records|catalogue_update_bench:BM_Update/10000||plain C walk, 10 bytes a file|catalogue_update_bench:BM_Floor/10000||2.0||
+ratio|Catalogue|Catalogue update, 40,000 files / 40,000 records|catalogue_update_bench:BM_Update/40000||plain C walk, 10 bytes a file|catalogue_update_bench:BM_Floor/40000||2.0||
+ratio|Catalogue|Catalogue update, 40,000 / 40,000 against 10,000 / 10,000|catalogue_update_bench:BM_Update/40000||update 10,000|catalogue_update_bench:BM_Update/10000||4.4||
+rinfo|Catalogue|The same tree walked through the DOS layer (a search per folder, an open by path per file), 10,000|catalogue_update_bench:BM_DosWalk/10000||plain C walk, 10 bytes a file|catalogue_update_bench:BM_Floor/10000||||
+rinfo|Catalogue|The same tree walked through the DOS layer, 40,000|catalogue_update_bench:BM_DosWalk/40000||plain C walk, 10 bytes a file|catalogue_update_bench:BM_Floor/40000||||
+mb|Catalogue|Peak resident memory, the program merging into 10,000 records|catalogue_update_bench:BM_MergeMemory/10000@peak_rss_mb|||||24||
+mb|Catalogue|Peak resident memory, the program merging into 40,000 records|catalogue_update_bench:BM_MergeMemory/40000@peak_rss_mb|||||24||
+mb|Catalogue|Peak resident memory, the program merging into 100,000 records|catalogue_update_bench:BM_MergeMemory/100000@peak_rss_mb|||||24||
+ratio|Catalogue|Catalogue update 10,000 / 10,000, terminal backend|catalogue_terminal_bench:BM_UpdateTerminal/10000||plain C walk, 10 bytes a file (same tree)|catalogue_terminal_bench:BM_UpdateFloor/10000||2.0||
 ratio|Catalogue|Search over 20,000 records|catalogue_search_bench:BM_Search/20000||read once, in one piece|catalogue_search_bench:BM_ReadFloor/20000||3.0||
 rinfo|Catalogue|Search over 20,000 records|catalogue_search_bench:BM_Search/20000||read once, record by record|catalogue_search_bench:BM_ReadOnce/20000||||
 rinfo|Catalogue|Read record by record through the read buffer|catalogue_search_bench:BM_ReadOnce/20000||the same, one system call per record|catalogue_search_bench:BM_ReadOnceUnbuffered/20000||||

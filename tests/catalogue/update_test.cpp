@@ -134,6 +134,40 @@ TEST_F(UpdateTest, SameNameInTwoFoldersOfTheSameName) {
   EXPECT_EQ(Dialogue().at(Dialogue().size() - 2), "  -> Fichiers non retrouvés sur DISQUE :");
 }
 
+// Records and files of one name and folder pair in order: the first two
+// records with the two files, the third listed missing, wherever the
+// records of other names lie between them.
+TEST_F(UpdateTest, RecordsOfOneKeyPairWithItsFilesInOrder) {
+  HpFile("A/JEUX/X.ASC", "%%HP: T(3)A(R)F(.);\n1\n");
+  HpFile("B/JEUX/X.ASC", "%%HP: T(3)A(R)F(.);\n22\n");
+  HpFile("B/JEUX/Y.ASC", "%%HP: T(3)A(R)F(.);\n333\n");
+  Run("O N Enter");
+  auto records = StoredRecords();
+  ASSERT_EQ(records.size(), 3u);
+  BibleRecord gone = records[2];
+  SetFieldText(gone.Name, PadRight("GONE.ASC", 12));
+  std::string bytes;
+  for (const BibleRecord* r : {&records[0], &gone, &records[1], &records[0], &records[2]})
+    bytes.append(reinterpret_cast<const char*>(r), sizeof *r);
+  tmp().Write("VORLANE/" + BibleHostName(), bytes);
+  Run("O O Enter");
+  EXPECT_EQ(StoredRecords().size(), 5u) << "every file pairs with a record";
+  auto d = Dialogue();
+  ASSERT_GE(d.size(), 4u);
+  EXPECT_EQ(d[d.size() - 4], "  -> Fichiers non retrouvés sur DISQUE :");
+  EXPECT_EQ(d[d.size() - 3], "     fiche n°   2 = GONE.ASC     ds JEUX");
+  EXPECT_EQ(d[d.size() - 2], "     fiche n°   4 = X.ASC        ds JEUX");
+
+  // One record of the key left: the second file of the key is the new one.
+  bytes.resize(sizeof(BibleRecord));
+  tmp().Write("VORLANE/" + BibleHostName(), bytes);
+  Run("O O Enter");
+  auto stored = StoredRecords();
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(int32_t{stored[1].Size}, 23) << "the file of B is the one appended";
+  EXPECT_EQ(NameOf(stored[2]), "Y.ASC");
+}
+
 TEST_F(UpdateTest, MovedFileIsAppendedAndItsOldRecordListedMissing) {
   ThreeFiles();
   Run("O N Enter");
