@@ -4,15 +4,11 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "hp48/charset.h"
 #include "hp48/crc.h"
 
 namespace hp48 {
 namespace {
-
-// 80h to 9Fh of the calculator's character set.
-constexpr char32_t kHpSymbols[32] = {U'∠', U'x', U'∇', U'√', U'∫', U'Σ', U'▶', U'π', U'∂', U'≤', U'≥',
-                                     U'≠', U'α', U'→', U'←', U'↓', U'↑', U'γ', U'δ', U'ε', U'η', U'θ',
-                                     U'λ', U'ρ', U'σ', U'τ', U'ω', U'Δ', U'Π', U'Ω', U'■', U'∞'};
 
 bool IsSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -58,11 +54,8 @@ bool ReadAscDigits(const uint8_t* data, size_t size, size_t i, std::vector<uint8
 }  // namespace
 
 void AppendCalculatorChar(std::string& utf8, uint8_t ch) {
-  char32_t cp = ch;
-  if (ch >= 0x80 && ch < 0xA0)
-    cp = kHpSymbols[ch - 0x80];
-  else if (ch < 0x20 || ch == 0x7F)
-    cp = U'?';
+  char32_t cp = CalculatorToUnicode(ch);
+  if (ch < 0x20 || ch == 0x7F) cp = U'?';
   base::AppendUtf8(utf8, cp);
 }
 

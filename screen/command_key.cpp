@@ -22,6 +22,7 @@ uint8_t CommandOfScan(uint8_t scan) {
     case 0x2D: return command::Quit;             // Alt X, the same code as Esc
     case 0x20: return command::RemoteDirectory;  // Alt D
     case 0x21: return command::FinishServer;     // Alt F
+    case 0x2F: return command::View;             // Alt V
     default: return 0;
   }
 }

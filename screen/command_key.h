@@ -11,7 +11,9 @@ constexpr uint8_t Help = 1, Home = 2, Config = 3, Right = 4, Up = 5, End = 6, Ba
                   EditBible = 18, Left = 19, Statistics = 20, UpdateBible = 21, Info = 23, Down = 24, PgUp = 25,
                   Quit = 27,
                   // Kermit mode: the server's directory (Alt D) and its end (Alt F).
-    RemoteDirectory = 16, FinishServer = 17;
+    RemoteDirectory = 16, FinishServer = 17,
+                  // An object's contents (Alt V; Ctrl+V gives the same code).
+    View = 22;
 }  // namespace command
 
 // The command code of an extended key's scan code (0 when it names none).

@@ -4,6 +4,7 @@
 
 #include "catalogue/commands.h"
 #include "catalogue/object_details.h"
+#include "catalogue/object_view.h"
 #include "console/console.h"
 #include "dos/dos.h"
 #include "screen/settings.h"
@@ -151,8 +152,9 @@ void Statistics() {
   WaitKey();
 }
 
-// Alt I: the details of the highlighted file, over the work area.
-void Details() {
+// Alt I (the details) and Alt V (the contents) of the highlighted file,
+// over the work area.
+void OnFile(void (*show)(const std::string& dosPath, const std::string& shownName)) {
   if (EntryCount == 0 || CurrentEntry < 1 || CurrentEntry > EntryCount) return;
   const FolderEntry& e = FolderEntries[CurrentEntry - 1];
   if (e.Attributes & dos::Directory) {
@@ -160,7 +162,7 @@ void Details() {
   } else {
     std::string folder = AppSettings.CurrentFolder;
     if (folder.empty() || folder.back() != '\\') folder += "\\";
-    ShowObjectDetails(folder + e.Name, e.Name);
+    show(folder + e.Name, e.Name);
   }
   SelectWindow(kListSlot, 0);
 }
@@ -191,7 +193,8 @@ void Act(uint8_t key) {
     case command::PgUp:
       if (MarkedCount > 0) TransferEnding(SendMarkedFiles());
       break;
-    case command::Info: Details(); break;
+    case command::Info: OnFile(ShowObjectDetails); break;
+    case command::View: OnFile(ShowObjectView); break;
     case command::Quit: QuitRequested = true; break;
     case command::RemoteDirectory:
       if (KermitMode()) TransferEnding(RemoteDirectoryCommand());

@@ -1,0 +1,50 @@
+#include "hp48/rom_objects.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace hp48 {
+namespace {
+
+struct Command {
+  uint32_t Address;
+  const char* Name;
+};
+
+// In address order.
+constexpr Command kCommands[] = {
+    {0x10B68, "/"},   {0x1A3BE, "EVAL"}, {0x1A995, "NEG"},   {0x1AA1F, "ABS"},  {0x1AB67, "+"},    {0x1AD09, "-"},
+    {0x1ADEE, "*"},   {0x1AF05, "/"},    {0x1B278, "INV"},   {0x1B426, "SQ"},   {0x1B4AC, "SIN"},  {0x1B505, "COS"},
+    {0x1B55E, "TAN"}, {0x1B905, "EXP"},  {0x1B94F, "LN"},    {0x1B9C6, "LOG"},  {0x1C9B8, "SIZE"}, {0x1D407, "PUT"},
+    {0x1D7C6, "GET"}, {0x1FB87, "DUP"},  {0x1FBA2, "DUP2"},  {0x1FBBD, "SWAP"}, {0x1FBD8, "DROP"}, {0x1FBF3, "DROP2"},
+    {0x1FC0E, "ROT"}, {0x1FC29, "OVER"}, {0x1FCEB, "CLEAR"}, {0x20B40, "RCL"},  {0x20CCD, "STO"},  {0x2361E, "«"},
+    {0x23639, "»"},
+};
+
+// 0 to 9, -1 to -9, then π: reals of 21 nibbles one after the other.
+constexpr uint32_t kFirstReal = 0x2A2B4, kRealSize = 21, kReals = 20;
+
+}  // namespace
+
+const char* RomCommandName(uint32_t address) {
+  auto it = std::lower_bound(std::begin(kCommands), std::end(kCommands), address,
+                             [](const Command& c, uint32_t a) { return c.Address < a; });
+  return it != std::end(kCommands) && it->Address == address ? it->Name : nullptr;
+}
+
+bool RomReal(uint32_t address, Decimal& value) {
+  if (address < kFirstReal || (address - kFirstReal) % kRealSize != 0) return false;
+  const uint32_t i = (address - kFirstReal) / kRealSize;
+  if (i >= kReals) return false;
+  value = Decimal{};
+  if (i == kReals - 1) {
+    const uint8_t pi[12] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 9};
+    std::copy(std::begin(pi), std::end(pi), value.Digits);
+    return true;
+  }
+  value.Negative = i >= 10;
+  value.Digits[0] = static_cast<uint8_t>(i >= 10 ? i - 9 : i);
+  return true;
+}
+
+}  // namespace hp48
