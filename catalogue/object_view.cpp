@@ -152,11 +152,6 @@ class Viewer {
   }
 
   void Draw() {
-    std::string head = name_;
-    std::string where = "ligne " + std::to_string(top_ + 1);
-    if (tree_.Complete()) where += "/" + std::to_string(tree_.Lines());
-    head.resize(std::max<size_t>(head.size(), kWidth - where.size()), ' ');
-    WriteAt(2, 1, (head + where).substr(0, kWidth), kName);
     for (int r = 0; r < page_; ++r) {
       const size_t i = top_ + r;
       std::string text;
@@ -168,6 +163,12 @@ class Viewer {
       text.resize(kWidth, ' ');
       WriteAt(2, static_cast<uint8_t>(2 + r), text, attr);
     }
+    // After the rows: reading them may have reached the end.
+    std::string head = name_;
+    std::string where = "ligne " + std::to_string(top_ + 1);
+    if (tree_.Complete()) where += "/" + std::to_string(tree_.Lines());
+    head.resize(std::max<size_t>(head.size(), kWidth - where.size()), ' ');
+    WriteAt(2, 1, (head + where).substr(0, kWidth), kName);
   }
 
   void Hint(const std::string& text, uint8_t attr) {
