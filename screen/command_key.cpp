@@ -23,6 +23,7 @@ uint8_t CommandOfScan(uint8_t scan) {
     case 0x20: return command::RemoteDirectory;  // Alt D
     case 0x21: return command::FinishServer;     // Alt F
     case 0x2F: return command::View;             // Alt V
+    case 0x22: return command::Picture;          // Alt G
     default: return 0;
   }
 }

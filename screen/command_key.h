@@ -14,6 +14,8 @@ constexpr uint8_t Help = 1, Home = 2, Config = 3, Right = 4, Up = 5, End = 6, Ba
     RemoteDirectory = 16, FinishServer = 17,
                   // An object's contents (Alt V; Ctrl+V gives the same code).
     View = 22;
+// The picture window (Alt G; Ctrl+G gives the same code).
+constexpr uint8_t Picture = 7;
 }  // namespace command
 
 // The command code of an extended key's scan code (0 when it names none).

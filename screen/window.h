@@ -38,6 +38,7 @@ extern const uint8_t FrameStyles[10][8];
 // can open over the configuration dialog.
 constexpr uint8_t kInfoSlot = 1, kListSlot = 2, kWorkSlot = 3, kDialogSlot = 4, kErrorSlot = 5, kDetailsSlot = 6,
                   kHelpSlot = 9;
+constexpr uint8_t kPictureSlot = 7;  // the picture window (Alt G)
 
 void OpenWindow(uint8_t slot, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, const std::string& title, uint8_t style,
                 uint8_t titleAttr, uint8_t frameAttr);

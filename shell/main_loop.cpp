@@ -5,6 +5,7 @@
 #include "catalogue/commands.h"
 #include "catalogue/object_details.h"
 #include "catalogue/object_view.h"
+#include "catalogue/picture_window.h"
 #include "console/console.h"
 #include "dos/dos.h"
 #include "screen/settings.h"
@@ -167,6 +168,34 @@ void OnFile(void (*show)(const std::string& dosPath, const std::string& shownNam
   SelectWindow(kListSlot, 0);
 }
 
+// The folder read again after a command wrote into it, the bar staying on
+// the same row of the list.
+void RereadInPlace() {
+  DrawStatusPanel();
+  SelectWindow(kListSlot, 0);
+  if (CurrentEntry > EntryCount) CurrentEntry = static_cast<int16_t>(std::max<int>(1, EntryCount));
+  if (CursorRow > CurrentEntry) CursorRow = static_cast<int8_t>(CurrentEntry);
+  const int first = CurrentEntry - CursorRow + 1;
+  for (int r = 1; r <= ListRows(); ++r) {
+    console::GotoXY(1, r);
+    DrawListLine(first + r - 1, false);
+  }
+  console::GotoXY(1, CursorRow);
+}
+
+// Alt G: the picture window for the highlighted file.
+void PictureCommand() {
+  if (EntryCount == 0 || CurrentEntry < 1 || CurrentEntry > EntryCount) return;
+  const FolderEntry& e = FolderEntries[CurrentEntry - 1];
+  bool wrote = false;
+  if (e.Attributes & dos::Directory)
+    ShowDetailsWindow(e.Name, {"Dossier : pas une image"});
+  else
+    wrote = ShowPicture(AppSettings.CurrentFolder, e.Name);
+  SelectWindow(kListSlot, 0);
+  if (wrote) RereadInPlace();
+}
+
 void Act(uint8_t key) {
   if (key >= 65 && key <= 122) {
     FirstLetterJump(key);
@@ -195,6 +224,7 @@ void Act(uint8_t key) {
       break;
     case command::Info: OnFile(ShowObjectDetails); break;
     case command::View: OnFile(ShowObjectView); break;
+    case command::Picture: PictureCommand(); break;
     case command::Quit: QuitRequested = true; break;
     case command::RemoteDirectory:
       if (KermitMode()) TransferEnding(RemoteDirectoryCommand());

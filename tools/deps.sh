@@ -8,7 +8,7 @@
 set -euo pipefail
 
 # One package a word; a new tool or peer of the tests goes in its list.
-run_pkgs="cmake make gcc g++ libncurses-dev"
+run_pkgs="cmake make gcc g++ libncurses-dev libpng-dev"
 # The last four build the emulated calculator (../shared/hp48emu/build.sh):
 # installed here, before the tests that start it side by side.
 test_pkgs="pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev tmux socat lrzsz ckermit gkermit

@@ -124,7 +124,7 @@ TEST_F(MainScreenTest, EscAndAltXEndTheLoopAndCtrlHClearsLikeBackspace) {
 TEST_F(MainScreenTest, UnmappedKeysDoNothing) {
   MakeFiles("", 5);
   ShowFolder("D:\\");
-  RunLoop("Down F2 Tab 1 Space Insert Alt-G PgUp {");
+  RunLoop("Down F2 Tab 1 Space Insert PgUp {");
   EXPECT_EQ(CurrentEntry, 2);
   EXPECT_EQ(CursorRow, 2);
   EXPECT_EQ(MarkedCount, 0);
