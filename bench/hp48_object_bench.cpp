@@ -5,6 +5,11 @@
 // Arg 0 is a library of 100 KB (length-prefixed: two CRCs over its body),
 // arg 1 a program of 100 KB made of small elements (ROM pointers, reals,
 // strings), the walk's worst case. Target: Details / ReadFile at most 3.
+//
+// Alt V over the same program (the file read, the window opened on a
+// headless screen of 50 lines with the rows it shows, closed by Esc),
+// target at most 3 times the read; beside it, End (every row read, the
+// last page shown), reported.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,8 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
+#include "catalogue/object_view.h"
+#include "console/headless/headless.h"
 #include "dos/dos.h"
 #include "hp48/object.h"
+#include "screen/settings.h"
+#include "screen/window.h"
 #include "transfer/object_check.h"
 
 namespace fs = std::filesystem;
@@ -116,8 +126,35 @@ void BM_Details(benchmark::State& state) {
   state.counters["nibbles"] = static_cast<double>(r.Nibbles);
 }
 
+// Arg 0: opened and closed; arg 1: End pressed before Esc.
+void BM_View(benchmark::State& state) {
+  const std::string path = Setup(1);
+  ResetAppSettings();
+  AppSettings.ScreenLines = 50;
+  auto& hc = console::headless::Install(50);
+  ResetWindows();
+  OpenWindow(kWorkSlot, 27, 10, 79, 49, base::Cp(" HP48 VORLANE "), 0, 0x1F, 0x17);
+  const bool end = state.range(0) == 1;
+  // Once untimed, the window left open when the keys run out: what it shows.
+  hc.Keys(end ? "End" : "");
+  try {
+    ShowObjectView(path, "PRG.HP");
+  } catch (const console::headless::ScriptExhausted&) {
+  }
+  // Opened: the program's row first; after End: the rows counted on the first row.
+  const bool shown = end ? hc.TextAt(29, 11, 49).find("/") != std::string::npos : hc.TextAt(29, 12, 9) == "Programme";
+  if (!shown) return state.SkipWithError(("unexpected window: " + hc.Dump()).c_str());
+  ResetWindows();
+  OpenWindow(kWorkSlot, 27, 10, 79, 49, base::Cp(" HP48 VORLANE "), 0, 0x1F, 0x17);
+  for (auto _ : state) {
+    hc.Keys(end ? "End Esc" : "Esc");
+    ShowObjectView(path, "PRG.HP");
+  }
+}
+
 BENCHMARK(BM_ReadFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Details)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_View)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 }  // namespace
 

@@ -169,6 +169,7 @@ std::string ObjectValue(const Nibbles& n, const ElementRow& row, size_t limit) {
     case Type::Code: return Bytes(5 + n.Field(at + 5, 5));
     case Type::RomPointer:
       return "XLIB " + std::to_string(n.Field(at + 5, 3)) + " " + std::to_string(n.Field(at + 8, 3));
+    case Type::Unknown: return "prologue " + Hex5(n.Field(at, 5));
     default: return {};
   }
 }
@@ -250,6 +251,12 @@ bool ElementReader::Next(ElementRow& row) {
   return false;
 }
 
+// A top object that cannot be walked: its row, and nothing after it.
+bool ElementReader::Alone() {
+  over_ = true;
+  return true;
+}
+
 // The element at pos_: its row, and pos_ past it (or into it, for an
 // object whose elements follow as rows of their own).
 bool ElementReader::Element(ElementRow& row) {
@@ -261,13 +268,16 @@ bool ElementReader::Element(ElementRow& row) {
   if (v == kSemi) return Fail(Damage::StrayEnd, start);
   const PrologInfo* p = FindProlog(v);
   if (!p) {
-    // Inside a composite any other address is a built-in object in ROM.
-    if (!inside) return Fail(Damage::UnknownInside, start);
+    // The object itself: a type the reader does not know, told as such
+    // (Alt I does the same); within one, any other address is a built-in
+    // object in ROM.
+    if (frames_.empty()) return Alone();
     row.Kind = RowKind::Command;
     pos_ += 5;
     return true;
   }
   row.ObjectType = p->ObjectType;
+  if (p->How == Layout::Unsized && frames_.empty()) return Alone();
   switch (p->How) {
     case Layout::Fixed:
       if (!Need(start, start + p->Size)) return false;

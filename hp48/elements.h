@@ -58,6 +58,7 @@ class ElementReader {
     uint32_t Rows = 0, Row = 0;
   };
   bool Element(ElementRow& row);
+  bool Alone();
   bool Need(uint64_t where, uint64_t end);
   bool Fail(Damage d, uint64_t where, uint64_t missing = 0);
   bool Push(const Frame& f, uint64_t where);

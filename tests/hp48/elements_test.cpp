@@ -150,6 +150,11 @@ TEST(ElementTree, RowsOfObjectsMadeOnTheCalculatorAndByHand) {
       {"unknown inside a list",
        Obj().F(kList, 5).Real("1", 0).F(0x02BAA, 5).F(0, 10).F(kSemi, 5).File(),
        {"Liste", "  Réel  1", "! Objet de taille inconnue (octet 21)"}},
+      {"a type the reader does not know", Obj().F(0x12345, 5).F(0, 6).File(), {"Type inconnu  prologue #12345h"}},
+      {"an external object", Obj().F(0x02BAA, 5).F(0, 6).File(), {"Objet externe"}},
+      {"a ROM object as a tagged object's object",
+       Obj().Name(0x02AFC, "T").F(0x1B4AC, 5).File(),
+       {"Objet étiqueté  :T:", "  Commande  SIN"}},
       {"string length below itself", Obj().F(0x02A2C, 5).F(3, 5).File(), {"! Longueur impossible (octet 8)"}},
   };
   for (const TreeCase& c : cases) EXPECT_EQ(Tree(c.File), c.Rows) << c.What;
