@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -294,6 +296,24 @@ void Idle(int ms) {
   if (!b) return;
   Flush();
   b->PollInput(ms, false);
+}
+
+short Backend::PollInputOr(int fd, int timeout_ms) {
+  const int step = timeout_ms < 0 ? 10 : std::min(timeout_ms, 10);
+  pollfd p{fd, POLLIN, 0};
+  short events = poll(&p, 1, step) > 0 ? p.revents : 0;
+  PollInput(0, false);
+  return events;
+}
+
+short WaitForKeyOr(int fd, int timeout_ms) {
+  Backend* b = g_backend;
+  if (!b) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, timeout_ms) > 0 ? p.revents : 0;
+  }
+  Flush();
+  return b->PollInputOr(fd, timeout_ms);
 }
 
 void SetBackend(Backend* backend) { g_backend = backend; }

@@ -121,6 +121,12 @@ void Flush();
 // Waits up to ms for terminal input (keys), showing the screen first; used by
 // waits that also watch something else (the serial line).
 void Idle(int ms);
+// One wait on the keyboard and on another descriptor together (a serial
+// line waiting for its peer): up to timeout_ms (-1: no limit) until a key
+// reaches the type-ahead buffer or fd has something to read (or hung up),
+// showing the screen first. Gives fd's poll events, 0 when it woke for a
+// key or the time. A process asleep here wakes for nothing else.
+short WaitForKeyOr(int fd, int timeout_ms);
 
 // ---------------------------------------------------------------------------
 // The backend behind the cells and keys.
@@ -134,6 +140,10 @@ class Backend {
   // blocking is true when the program cannot go on without a key
   // (ReadKey, WaitForKey on an empty buffer).
   virtual void PollInput(int timeout_ms, bool blocking) = 0;
+  // PollInput that also ends when fd has events; gives them (0: none). A
+  // backend without a descriptor of its own for the keys looks at fd and at
+  // the keys in turn, every 10 ms.
+  virtual short PollInputOr(int fd, int timeout_ms);
   // Drops keys the backend decoded but could not yet put into the full
   // type-ahead buffer (FlushKeyboard empties both).
   virtual void DiscardInput() {}

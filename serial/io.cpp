@@ -154,13 +154,29 @@ bool SendBlock(uint8_t port, const uint8_t* data, size_t count) {
 
 namespace {
 
-// Waits up to the key interval for a received byte. A live line is waited
-// on directly, so that a byte wakes the program without passing through
-// the service thread, which leaves the device to the program meanwhile.
-// A dead or closing line is waited on through the ring only (a hung-up
-// device would report itself for ever).
-void WaitForLine(PortRecord& p) {
+// How long a line may stay quiet before a wait on it sleeps with the
+// keyboard, and the longest such sleep (a port closed meanwhile by another
+// thread, the exit handler, ends the wait at that bound at the latest).
+constexpr auto kQuietAfter = std::chrono::milliseconds(20);
+constexpr auto kLongestSleep = std::chrono::milliseconds(1000);
+constexpr auto kNoDeadline = Clock::time_point::max();
+
+// Waits for a received byte until the deadline at the latest. A live line
+// is waited on directly, so that a byte wakes the program without passing
+// through the service thread, which leaves the device to the program
+// meanwhile. While bytes flow the device is waited on alone, at most the
+// key interval at a time: a second descriptor in the poll costs more per
+// packet than anything else the program does between a packet and its ACK,
+// and the keyboard is looked at between the waits. A line gone quiet is
+// waited on together with the keyboard in one poll, until a byte, a key or
+// the deadline: the process sleeps through a peer that does not answer
+// instead of waking every few milliseconds. A dead or closing line is
+// waited on through the ring only (a hung-up device would report itself
+// for ever).
+void WaitForLine(PortRecord& p, Clock::time_point deadline) {
   int fd;
+  bool sleep;
+  auto now = Clock::now();
   {
     std::unique_lock lock(p.Lock);
     if (!p.IsOpen || p.RxCount > 0) return;
@@ -168,30 +184,49 @@ void WaitForLine(PortRecord& p) {
       p.RxReady.wait_for(lock, kKeyPollInterval, [&] { return !p.IsOpen || p.RxCount > 0; });
       return;
     }
+    sleep = now - p.LastReceiveAt >= kQuietAfter;
     p.RxWaiting = true;
-    p.ProgramReadAt = Clock::now();
+    p.ProgramSleeps = sleep;
+    p.ProgramReadAt = now;
     fd = p.Fd;
   }
-  // The device alone: a second descriptor in the poll costs more per packet
-  // than anything else the program does between a packet and its ACK. A
-  // port closed meanwhile by another thread (the exit handler) ends the
-  // wait at its time bound at the latest, and its handles are not touched.
-  pollfd fds[1] = {{fd, POLLIN, 0}};
-  int r = poll(fds, 1, static_cast<int>(kKeyPollInterval.count()));
+  short revents = 0;
+  bool woken = false;  // a sleep that a byte or a key ended
+  if (sleep) {
+    auto until = deadline == kNoDeadline ? now + kLongestSleep : std::min(deadline, now + kLongestSleep);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+    revents = console::WaitForKeyOr(fd, static_cast<int>(std::max<int64_t>(ms, 0)) + (until > now ? 1 : 0));
+    g_lastKeyPoll = Clock::now();  // the keyboard was watched all along
+    uint16_t word;
+    woken = revents != 0 || console::PeekKeyWord(word);
+  } else {
+    // The port's handles are not touched by a wait that another thread
+    // closed it under: they are looked at again below, under the Lock.
+    pollfd fds[1] = {{fd, POLLIN, 0}};
+    if (poll(fds, 1, static_cast<int>(kKeyPollInterval.count())) > 0) revents = fds[0].revents;
+  }
   bool serviceWaits;
   {
     std::lock_guard lock(p.Lock);
     p.RxWaiting = false;
+    p.ProgramSleeps = false;
+    p.ProgramReadAt = Clock::now();
     serviceWaits = p.ServiceDeferred;
     // The handles are only ours to touch while the port is usable.
-    if (device::Usable(p) && r > 0) {
-      if (fds[0].revents & POLLIN)
+    if (device::Usable(p) && revents != 0) {
+      if (revents & POLLIN)
         device::ReadInto(p);
-      else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+      else if (revents & (POLLHUP | POLLERR | POLLNVAL))
         p.LineDead = true;
     }
   }
   if (serviceWaits) p.RxTaken.notify_all();
+  // The service thread slept as long as the program did: once a byte or a
+  // key ends the sleep (and perhaps the program's reads) it looks at the
+  // device again. A sleep that reached its bound is followed by another
+  // wait or by a time-out the caller acts on, and the next read takes what
+  // came meanwhile from the device itself.
+  if (woken) WakeService(p);
 }
 
 }  // namespace
@@ -216,7 +251,7 @@ uint8_t ReceiveByte(uint8_t port) {
     }
     if (got) return value;
     ShowScreenWhileWaiting();
-    WaitForLine(p);
+    WaitForLine(p, kNoDeadline);
   }
 }
 
@@ -241,7 +276,7 @@ LineWait ReceiveByteWithin(uint8_t port, int timeoutMs, uint8_t& value) {
     if (got) return LineWait::Byte;
     if (Clock::now() >= deadline) return LineWait::Timeout;
     ShowScreenWhileWaiting();
-    WaitForLine(p);
+    WaitForLine(p, deadline);
   }
 }
 
@@ -272,7 +307,7 @@ void ReceiveBlock(uint8_t port, uint8_t* data, size_t count) {
     }
     if (n > 0) continue;
     ShowScreenWhileWaiting();
-    WaitForLine(*pp);
+    WaitForLine(*pp, kNoDeadline);
   }
 }
 

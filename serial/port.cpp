@@ -136,6 +136,7 @@ void ReadLocked(PortRecord& p, size_t limit) {
   }
   if (n < 0) return;
   ring::PutRxSome(p, buf, static_cast<size_t>(n));
+  p.LastReceiveAt = std::chrono::steady_clock::now();
   CountLineErrors(p);
 }
 
@@ -201,11 +202,12 @@ void ServiceLoop(PortRecord* pp) {
       // A program that reads the device itself (a transfer under way) takes
       // the received bytes as they come; reading them here as well would
       // only wake two threads per packet and make them queue for the Lock.
+      // While it sleeps on the device, it wakes this thread when it is done.
       auto now = std::chrono::steady_clock::now();
       auto programUntil = p.ProgramReadAt + device::kProgramReadsFor;
-      bool programReads = now < programUntil;
+      bool programReads = p.ProgramSleeps || now < programUntil;
       events = static_cast<short>((programReads ? 0 : POLLIN) | (p.TxCount > 0 ? POLLOUT : 0));
-      if (programReads)
+      if (programReads && !p.ProgramSleeps)
         timeout =
             static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(programUntil - now).count()) + 1;
     }

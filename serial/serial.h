@@ -34,6 +34,14 @@ struct PortRecord {
   bool Closing = false;          // the device is being given back: only the rings are used
   bool RxWaiting = false;        // the program waits on the device for the receive ring
   bool ServiceDeferred = false;  // the service thread leaves those bytes to the program
+  // The program sleeps on the device and the keyboard together (a line
+  // gone quiet): the service thread leaves received bytes to it and sleeps
+  // too, until the program wakes it when that wait ends.
+  bool ProgramSleeps = false;
+  // When a byte last came from the device, by either reader: a line that
+  // talks is waited on alone and briefly, a quiet one together with the
+  // keyboard for as long as the wait may last.
+  std::chrono::steady_clock::time_point LastReceiveAt{};
   // When the program last began a wait on the device itself: while it keeps
   // doing so the service thread leaves received bytes alone (one reader).
   std::chrono::steady_clock::time_point ProgramReadAt{};

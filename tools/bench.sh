@@ -24,7 +24,7 @@ trap '[ -n "${BENCH_KEEP:-}" ] || rm -rf "$work"' EXIT
 # Known programs first, in a fixed order (the long transfer runs last);
 # any other *_bench after them.
 order=(main_screen_bench big_folder_bench catalogue_update_bench catalogue_search_bench catalogue_sort_bench
-       catalogue_sort_terminal_bench catalogue_stats_bench catalogue_terminal_bench hp48_object_bench transfer_bench)
+       catalogue_sort_terminal_bench catalogue_stats_bench catalogue_terminal_bench hp48_object_bench wait_bench transfer_bench)
 progs=()
 for p in "${order[@]}"; do [ -x "$bin/$p" ] && progs+=("$p"); done
 for f in "$bin"/*_bench; do
@@ -119,6 +119,8 @@ done >"$work/figures.txt"
 #   mbinfo the same, reported without a goal
 #   share  A and B are shares of the line (fractions), shown as percentages
 #          with their ratio, no goal
+#   count  A's counter (program:benchmark@counter) at most goal, in the unit
+#          named by extra
 # Fields: kind|area|figure|A|A0|baseline|B|B0|goal|extra|why
 # why: the sentence printed under the table when the figure misses its goal
 # (what makes it miss, and why that is accepted or what is left to do); a
@@ -140,6 +142,14 @@ ratio|Transfers|Kermit send 10 KB at 960 B/s (length 94, window 1, check 3): our
 ratio|Transfers|Kermit receive 10 KB at 960 B/s: kermit -> ours|transfer_bench:BM_Kermit/10240/960@kermit_ours||kermit -> kermit|transfer_bench:BM_Kermit/10240/960@kermit_pair||1.0||
 share|Transfers|Kermit send: line used of the stop-and-wait ceiling, ours -> kermit|transfer_bench:BM_Kermit/10240/960@ours_kermit_line||kermit -> kermit|transfer_bench:BM_Kermit/10240/960@kermit_pair_line||||
 share|Transfers|Kermit receive: line used of the stop-and-wait ceiling, kermit -> ours|transfer_bench:BM_Kermit/10240/960@kermit_ours_line||kermit -> kermit|transfer_bench:BM_Kermit/10240/960@kermit_pair_line||||
+count|Waits|Waiting for the sender, XMODEM receive: context switches of all threads|wait_bench:BM_WaitXmodem@switches_per_s|||||5|/s|
+count|Waits|Waiting for the sender, XMODEM receive: Escape answered|wait_bench:BM_WaitXmodem@answer_ms|||||100|ms|
+count|Waits|Waiting for the sender, YMODEM receive: context switches of all threads|wait_bench:BM_WaitYmodem@switches_per_s|||||5|/s|
+count|Waits|Waiting for the sender, YMODEM receive: Escape answered|wait_bench:BM_WaitYmodem@answer_ms|||||100|ms|
+count|Waits|Waiting for the calculator, Kermit receive: context switches of all threads|wait_bench:BM_WaitKermit@switches_per_s|||||5|/s|
+count|Waits|Waiting for the calculator, Kermit receive: Escape answered|wait_bench:BM_WaitKermit@answer_ms|||||100|ms|
+count|Waits|"Appuyer sur une touche" (port open): context switches of all threads|wait_bench:BM_WaitXmodemStart@switches_per_s|||||5|/s|
+count|Waits|"Appuyer sur une touche": a key answered|wait_bench:BM_WaitXmodemStart@answer_ms|||||100|ms|
 ratio|Catalogue|Catalogue update, 10,000 files / 10,000 records|catalogue_update_bench:BM_Update/10000||plain C walk, 10 bytes a file|catalogue_update_bench:BM_Floor/10000||2.0||
 ratio|Catalogue|Catalogue update, 40,000 files / 40,000 records|catalogue_update_bench:BM_Update/40000||plain C walk, 10 bytes a file|catalogue_update_bench:BM_Floor/40000||2.0||
 ratio|Catalogue|Catalogue update, 40,000 / 40,000 against 10,000 / 10,000|catalogue_update_bench:BM_Update/40000||update 10,000|catalogue_update_bench:BM_Update/10000||4.4||
@@ -226,6 +236,8 @@ awk -F'|' -v figures="$work/figures.txt" '
       a = t(A) - t(A0); b = t(B) - t(B0)
       r = b > 0 ? a / b : 0
       row(fig, fmt(a) " (" fmt(t(A)) " − " fmt(t(A0)) ")", base, fmt(b) " (" fmt(t(B)) " − " fmt(t(B0)) ")", rf(r, goal), "≤ " goal, b > 0 && r <= goal ? "pass" : "FAIL")
+    } else if (kind == "count") {
+      row(fig, sprintf("%.1f %s", t(A), extra), "—", "—", "—", "≤ " goal " " extra, t(A) <= goal ? "pass" : "FAIL")
     } else if (kind == "share") {
       row(fig, sprintf("%.1f %%", t(A) * 100), base, sprintf("%.1f %%", t(B) * 100), t(B) > 0 ? sprintf("%.2f", t(A) / t(B)) : "—", "—", "reported")
     } else if (kind == "line") {

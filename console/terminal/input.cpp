@@ -122,31 +122,31 @@ void Discard() {
 // Returns as soon as a key went into the type-ahead buffer, or when the time
 // is up. A lone Esc waits kLoneEscDelayMs for a byte that would make it the
 // start of a sequence; the wait for it is part of the poll, never a spin.
-void Poll(int timeout_ms) {
+short Poll(int timeout_ms, int other) {
   std::unique_lock lock(g_lock);
-  if (!g_active) return;
-  if (timeout_ms == 0 && LookedThisTick()) return;
+  if (!g_active) return 0;
+  if (timeout_ms == 0 && other < 0 && LookedThisTick()) return 0;
   const bool forever = timeout_ms < 0;
   const auto deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeout_ms);
   const auto escDelay = std::chrono::milliseconds(kLoneEscDelayMs);
   for (bool first = true;; first = false) {
-    if (MoveQueued() > 0 || !g.Queue.empty()) return;
+    if (MoveQueued() > 0 || !g.Queue.empty()) return 0;
     if (KeyDecoderPending(g.Decoder) && Clock::now() - g.LastByte >= escDelay) {
       std::vector<uint16_t> words;
       KeyDecoderTimeout(g.Decoder, words);
       g.Queue.insert(g.Queue.end(), words.begin(), words.end());
       continue;
     }
-    if (!first && !forever && Clock::now() >= deadline) return;
+    if (!first && !forever && Clock::now() >= deadline) return 0;
     int wait = forever ? -1 : MillisecondsUntil(deadline);
     if (first && !forever && timeout_ms == 0) wait = 0;
     if (KeyDecoderPending(g.Decoder)) {
       int esc = MillisecondsUntil(g.LastByte + escDelay);
       wait = wait < 0 ? esc : std::min(wait, esc);
     }
-    pollfd fds[2] = {{g.Fd, POLLIN, 0}, {g.Wake[0], POLLIN, 0}};
-    int r = poll(fds, 2, wait);
-    if (r < 0 && errno != EINTR) return;
+    pollfd fds[3] = {{g.Fd, POLLIN, 0}, {g.Wake[0], POLLIN, 0}, {other, POLLIN, 0}};
+    int r = poll(fds, other >= 0 ? 3 : 2, wait);
+    if (r < 0 && errno != EINTR) return 0;
     if (r <= 0) continue;
     if (fds[1].revents & POLLIN) DrainWake(lock);
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !ReadBytes()) {
@@ -154,6 +154,10 @@ void Poll(int timeout_ms) {
       lock.unlock();
       base::RunExitHooks();
       _exit(128 + SIGHUP);
+    }
+    if (other >= 0 && fds[2].revents) {
+      MoveQueued();
+      return fds[2].revents;
     }
   }
 }

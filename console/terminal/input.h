@@ -20,8 +20,10 @@ void Stop();
 
 // Moves decoded keys into the type-ahead buffer; waits up to timeout_ms
 // (0: a look without waiting, -1: no limit) for a key to get there. A
-// terminal that hung up ends the program as SIGHUP would.
-void Poll(int timeout_ms);
+// terminal that hung up ends the program as SIGHUP would. With other >= 0,
+// the same poll also watches that descriptor and ends when it has events,
+// which it gives (0: none).
+short Poll(int timeout_ms, int other = -1);
 // Drops the keys decoded but not yet in the type-ahead buffer.
 void Discard();
 

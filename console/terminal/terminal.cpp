@@ -68,6 +68,7 @@ class TerminalBackend : public Backend {
 
   // A blocking caller passes no time limit.
   void PollInput(int timeout_ms, bool) override { input::Poll(timeout_ms); }
+  short PollInputOr(int fd, int timeout_ms) override { return input::Poll(timeout_ms, fd); }
 
   void DiscardInput() override { input::Discard(); }
 

@@ -58,6 +58,32 @@ constexpr auto kBound = std::chrono::seconds(10);
   _exit(0);
 }
 
+// The child of the shared wait: sleeps on the keyboard and on lineFd in
+// one wait with no time limit; reports 0xFFFF for each byte of lineFd and
+// each key word, until Esc.
+[[noreturn]] void SharedWaitProgram(int reportFd, int lineFd) {
+  setenv("TERM", "xterm-256color", 1);
+  if (!console::StartTerminal()) _exit(3);
+  console::SetTextMode(25);
+  console::Write("attente");
+  for (;;) {
+    uint16_t w = 0;
+    if (console::WaitForKeyOr(lineFd, -1) & POLLIN) {
+      char b;
+      if (read(lineFd, &b, 1) != 1) _exit(6);
+      w = 0xFFFF;
+    } else if (!console::PeekKeyWord(w)) {
+      continue;
+    } else if (console::ReadKey() == 0) {
+      console::ReadKey();
+    }
+    if (write(reportFd, &w, sizeof w) != sizeof w) _exit(4);
+    if (w == 0x011B) break;
+  }
+  base::RunExitHooks();
+  _exit(0);
+}
+
 struct PtyRun {
   int Master = -1, Slave = -1, Report = -1;
   pid_t Child = -1;
@@ -65,7 +91,10 @@ struct PtyRun {
   std::string Output;
   std::vector<uint16_t> Words;
 
-  bool Start(bool busy = false, const char* term = "xterm-256color") {
+  int Line[2] = {-1, -1};  // the shared wait's other descriptor: [1] writes to it
+
+  bool Start(bool busy = false, const char* term = "xterm-256color", bool sharedWait = false) {
+    if (sharedWait && pipe(Line) != 0) return false;
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
@@ -78,6 +107,7 @@ struct PtyRun {
       close(Master);
       close(pipeFds[0]);
       if (login_tty(Slave) != 0) _exit(5);
+      if (sharedWait) SharedWaitProgram(pipeFds[1], Line[0]);
       KeyEchoProgram(pipeFds[1], busy, term);
     }
     close(pipeFds[1]);
@@ -141,7 +171,7 @@ struct PtyRun {
       kill(Child, SIGKILL);
       waitpid(Child, nullptr, 0);
     }
-    for (int fd : {Master, Slave, Report})
+    for (int fd : {Master, Slave, Report, Line[0], Line[1]})
       if (fd >= 0) close(fd);
   }
 };
@@ -197,6 +227,26 @@ TEST(TerminalPty, KeysReachAProgramThatNeverWaits) {
   run.Send("\x1b");
   EXPECT_EQ(run.Wait(), 0);
   EXPECT_EQ(run.Words, (std::vector<uint16_t>{0x1E61, 0x5000, 0x011B}));
+}
+
+// One wait on the keyboard and another descriptor: each wakes it at once,
+// a lone Esc included, with nothing but the two to wake it meanwhile.
+TEST(TerminalPty, TheSharedWaitWakesForTheLineAndForKeys) {
+  PtyRun run;
+  ASSERT_TRUE(run.Start(false, "xterm-256color", true));
+  ASSERT_TRUE(run.Pump([&] { return Contains(run.Output, "attente"); }));
+  ASSERT_EQ(write(run.Line[1], "b", 1), 1);
+  ASSERT_TRUE(run.Pump([&] { return run.Words.size() == 1; }));
+  EXPECT_EQ(run.Words[0], 0xFFFF) << "the line's byte";
+  run.Send("a");
+  ASSERT_TRUE(run.Pump([&] { return run.Words.size() == 2; }));
+  EXPECT_EQ(run.Words[1], 0x1E61);
+  ASSERT_EQ(write(run.Line[1], "cd", 2), 2);
+  ASSERT_TRUE(run.Pump([&] { return run.Words.size() == 4; }));
+  run.Send("\x1b");
+  ASSERT_TRUE(run.Pump([&] { return run.Words.size() == 5; }));
+  EXPECT_EQ(run.Words[4], 0x011B) << "a lone Esc ends the wait as Esc";
+  EXPECT_EQ(run.Wait(), 0);
 }
 
 TEST(TerminalPty, TerminationSignalRestoresTheTerminal) {
