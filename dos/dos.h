@@ -217,6 +217,16 @@ int CommitReplace(Replacement& r);
 // Drops the new content: the new file is closed and removed.
 void AbandonReplace(Replacement& r);
 
+// The program's temporaries (a replacement's new file) are named
+// .vorlane-<pid>-<n>-<8 lower-case hex digits>.tmp. IsTemporaryName says
+// whether a host name has that exact form, and gives its process number.
+bool IsTemporaryName(std::string_view name, long& pid);
+// Removes from a host folder the regular files of that form whose process
+// no longer exists (a run that was killed left them); how many went.
+// BeginReplace does it in the folder it writes to, the start-up in the
+// folders it begins with.
+int RemoveStaleTemporaries(const std::string& hostFolder);
+
 // A file the program makes for its own use that must not outlive the run
 // (the catalogue update's scan list, a replacement being written): it is
 // removed on every way out of the program, a fatal error or a signal

@@ -73,6 +73,7 @@ int BeginReplace(Replacement& r, std::string_view dosPath, uint32_t recSize) {
     // never renamed over.
     if (lstat(r.Target.c_str(), &st) == 0) return AccessDenied;
   }
+  RemoveStaleTemporaries(FolderOf(r.Target));
   std::string host;
   int fd = CreateUnique(r.Target, host);
   if (fd < 0) return detail::ErrnoToDos(errno);

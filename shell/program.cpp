@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "base/cp437.h"
@@ -38,12 +39,20 @@ std::string StartFolderPath() {
   return f.size() == 2 && f[1] == ':' ? f + "\\" : f;
 }
 
+// What killed runs left in a folder the program starts with (the start
+// folder of the catalogue and the settings, the folder listed).
+void RemoveStaleTemporariesIn(const std::string& dosFolder) {
+  if (std::optional<std::string> host = dos::HostPath(dosFolder)) dos::RemoveStaleTemporaries(*host);
+}
+
 }  // namespace
 
 void StartUp() {
   ResetFolderList();
   LoadSettings();
-  DrawMainScreen();
+DrawMainScreen();
+  RemoveStaleTemporariesIn(StartFolderPath());
+  RemoveStaleTemporariesIn(dos::CurrentFolder());
   DrawStatusPanel();
 }
 

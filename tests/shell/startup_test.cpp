@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -181,6 +183,28 @@ TEST_F(StartupTest, StartUpClearsTheMarksAndFillsThePanel) {
   StartUp();
   EXPECT_EQ(MarkedCount, 0);
   EXPECT_GE(EntryCount, 1);
+}
+
+// A killed run's temporaries (a partial catalogue beside RU_Zedov, a file
+// of the folder listed) are gone once the program has started again; a
+// running program's are not.
+TEST_F(StartupTest, StartUpRemovesWhatKilledRunsLeft) {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const std::string dead = ".vorlane-" + std::to_string(child) + "-0-0123abcd.tmp";
+  const std::string live = ".vorlane-" + std::to_string(getppid()) + "-0-0123abcd.tmp";
+  for (const char* folder : {"START/", "HP/"}) {
+    drive_.Write(folder + dead, std::string(5000, 'z'));
+    drive_.Write(folder + live, "live");
+  }
+  WriteIni(IniFile("D:\\HP"));
+  StartUp();
+  for (const char* folder : {"START/", "HP/"}) {
+    EXPECT_FALSE(std::filesystem::exists(drive_.Path() + "/" + folder + dead)) << folder;
+    EXPECT_TRUE(std::filesystem::exists(drive_.Path() + "/" + folder + live)) << folder;
+  }
 }
 
 // The ways out of the program, each with its exit code; a fatal error puts
