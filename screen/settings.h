@@ -17,6 +17,9 @@ struct AppSettingsRecord {
   std::string CurrentFolder;     // at most 79
   std::string ConfiguredFolder;  // at most 79
   std::string Port = "COM1~";    // marked forms, at most 255
+  // A device path SET PORT gave (COM1's device, Port then "COM1~"), as
+  // written, so that HP48.INI gets it back; empty for a COMn line.
+  std::string PortPath;
   std::string Speed = "9600~";
   std::string Protocol = "X~mod";
   uint8_t Use1KBlocks = 0;

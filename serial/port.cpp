@@ -1,11 +1,13 @@
 // Opening and closing host tty devices as COM ports, and the per-port
 // service thread that stands in for the UART interrupt.
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,9 @@
 #include <cstdlib>
 
 #include "base/exit.h"
+#include "serial/failure.h"
+#include "serial/lock.h"
+#include "serial/names.h"
 #include "serial/serial.h"
 
 PortRecord Ports[kPortCount + 1];
@@ -71,14 +76,62 @@ bool Configure(PortRecord& p, int32_t baud, char parity) {
   return true;
 }
 
-// Opens the device with exclusive use; -1 when it cannot be ours.
-int OpenDevice(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
-    close(fd);
-    return -1;
+// The lock file each open port holds; empty without one.
+std::string g_lockFile[kPortCount + 1];
+
+std::string GroupOf(gid_t gid) {
+  char buf[1024];
+  group g{}, *found = nullptr;
+  return getgrgid_r(gid, &g, buf, sizeof buf, &found) == 0 && found ? found->gr_name : "";
+}
+
+PortFault FaultOfErrno(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return PortFault::Denied;
+    case EBUSY:
+    case EAGAIN: return PortFault::Busy;
+    default: return PortFault::Missing;
   }
+}
+
+// Gives up what a failed open took, with the reason; -1 for the caller to return.
+int GiveUp(int port, int fd, PortFailure& failure, PortFault fault) {
+  failure.Fault = fault;
+  if (fault == PortFault::Busy && failure.Holder.Pid == 0) failure.Holder = FindDeviceHolder(failure.Device);
+  if (fault == PortFault::Denied) {
+    struct stat st {};
+    if (stat(failure.Device.c_str(), &st) == 0) failure.Group = GroupOf(st.st_gid);
+  }
+  if (fd >= 0) close(fd);
+  ReleaseLock(g_lockFile[port]);
+  g_lockFile[port].clear();
+  return -1;
+}
+
+// Opens the device with exclusive use; -1 when it cannot be ours, with the
+// reason in failure. Its UUCP lock file comes first, as the other programs
+// of the line do: a port they hold is not even opened (an open may drop or
+// raise the modem lines under them). Where the lock folder cannot be
+// written, flock and TIOCEXCL keep other programs out alone.
+int OpenDevice(int port, PortFailure& failure) {
+  const std::string& path = failure.Device;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return GiveUp(port, -1, failure, FaultOfErrno(errno));
+  const std::string lockFile = LockFileOf(kLockFolder, path);
+  if (!lockFile.empty()) {
+    LockResult taken = TakeLock(lockFile, failure.Holder);
+    if (taken == LockResult::Busy) {
+      failure.LockFile = lockFile;
+      return GiveUp(port, -1, failure, PortFault::Busy);
+    }
+    if (taken == LockResult::Taken) g_lockFile[port] = lockFile;
+  }
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return GiveUp(port, -1, failure, FaultOfErrno(errno));
+  if (!isatty(fd)) return GiveUp(port, fd, failure, PortFault::NotSerial);
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) return GiveUp(port, fd, failure, PortFault::Busy);
   return fd;
 }
 
@@ -89,6 +142,13 @@ void ReleaseDevice(PortRecord& p) {
   p.Fd = -1;
   if (p.WakeFd >= 0) close(p.WakeFd);
   p.WakeFd = -1;
+  // The lock goes with the device, on every way out (the exit hook closes
+  // every open port, after a signal too).
+  ptrdiff_t port = &p - Ports;
+  if (port >= 1 && port <= kPortCount) {
+    ReleaseLock(g_lockFile[port]);
+    g_lockFile[port].clear();
+  }
 }
 
 // Line errors as the host counts them, relative to the counts at open.
@@ -304,13 +364,6 @@ void CloseAllPorts() {
 
 }  // namespace
 
-std::string PortDevice(int port) {
-  std::string var = "VORLANE_COM" + std::to_string(port);
-  const char* v = std::getenv(var.c_str());
-  if (v && *v) return v;
-  return "/dev/ttyS" + std::to_string(port - 1);
-}
-
 void InitSerialPorts() {
   static bool hookInstalled = false;
   if (!hookInstalled) {
@@ -333,9 +386,14 @@ void OpenPort(uint8_t port, int32_t baud, char parity, uint16_t txSize, uint16_t
   PortRecord& p = Ports[port];
   if (p.IsOpen) return;  // the first open's speed and format stay
   p.Device = PortDevice(port);
-  p.Fd = OpenDevice(p.Device);
+  PortFailure failure;
+  failure.Device = p.Device;
+  p.Fd = OpenDevice(port, failure);
   p.IsAbsent = p.Fd < 0;
-  if (p.Fd < 0) return;
+  if (p.Fd < 0) {
+    RecordPortFailure(port, failure);
+    return;
+  }
   p.WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   const bool haveSettings = p.WakeFd >= 0 && tcgetattr(p.Fd, &p.SavedTermios) == 0;
   bool ok = haveSettings;
@@ -348,8 +406,12 @@ void OpenPort(uint8_t port, int32_t baud, char parity, uint16_t txSize, uint16_t
     if (haveSettings) tcsetattr(p.Fd, TCSANOW, &p.SavedTermios);
     if (p.HaveModemLines) ioctl(p.Fd, TIOCMSET, &p.SavedModemLines);
     ReleaseDevice(p);
+    failure.Fault = haveSettings ? PortFault::Refused : PortFault::NotSerial;
+    failure.Baud = baud;
+    RecordPortFailure(port, failure);
     return;
   }
+  RecordPortFailure(port, failure);
   {
     std::lock_guard lock(p.Lock);
     p.OverflowCount = p.OverrunCount = p.BreakCount = p.FramingCount = p.ParityCount = 0;

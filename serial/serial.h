@@ -1,9 +1,10 @@
 // The serial port driver: host tty devices as COM1 to COM4.
 //
-// Port n (1 to 4) is the device named by the environment variable
-// VORLANE_COM<n>, or /dev/ttyS<n-1> without one. A port whose device is
-// missing, is not a terminal, is in use by another program or cannot be
-// configured does not open; callers ask PortIsOpen.
+// Port n (1 to 4) is the device serial/names.h gives it. A port whose
+// device is missing, is not a terminal, is in use by another program (its
+// UUCP lock file, serial/lock.h, or an exclusive open) or cannot be
+// configured does not open; callers ask PortIsOpen, and serial/failure.h
+// says why.
 //
 // Each open port has a transmit ring and a receive ring; one service thread
 // per open port moves bytes between the device and the rings, as an
@@ -78,8 +79,6 @@ extern PortRecord Ports[kPortCount + 1];
 
 // Fills the port table and installs the exit handler that closes every open port.
 void InitSerialPorts();
-// The device path of a port: VORLANE_COM<n>, else /dev/ttyS<n-1>.
-std::string PortDevice(int port);
 
 // Opens a port at baud bits per second (300 to 38400; any other speed leaves
 // it closed), 8 bits without parity for 'N', else 7 bits with odd ('O') or

@@ -4,6 +4,7 @@
 #include "base/cp437.h"
 #include "screen/settings.h"
 #include "screen/window.h"
+#include "serial/names.h"
 #include "shell/folder_list.h"
 #include "shell/settings_file.h"
 
@@ -96,6 +97,11 @@ void ConfigDialog() {
     last = UpCase(console::ReadKey());
     CycleConfigValue(v, last);
     if (last == 13) {
+      if (v.Port != AppSettings.Port) {
+        // A port chosen here is written as COMn: SET PORT's device path goes.
+        AppSettings.PortPath.clear();
+        NamePortDevice(1, "", DeviceSource::Settings);
+      }
       AppSettings.Port = v.Port;
       AppSettings.Speed = v.Speed;
       AppSettings.Protocol = v.Protocol;

@@ -13,6 +13,7 @@
 #include "screen/error_panel.h"
 #include "screen/settings.h"
 #include "screen/window.h"
+#include "serial/failure.h"
 #include "serial/serial.h"
 #include "shell/folder_list.h"
 #include "shell/main_loop.h"
@@ -111,7 +112,7 @@ int RunGuarded(const std::function<int()>& body) {
 }
 
 int RunProgram() {
-  return RunGuarded([] {
+  const int code = RunGuarded([] {
     InitSerialPorts();
     dos::InitDrives();
     // StartTerminal has said why on standard error when it fails.
@@ -119,4 +120,7 @@ int RunProgram() {
     Session();
     return base::kExitOk;
   });
+  // The work area said why a port did not open; the screen is gone now.
+  std::fputs(FailuresForExit().c_str(), stderr);
+  return code;
 }

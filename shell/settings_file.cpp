@@ -11,6 +11,7 @@
 #include "screen/settings.h"
 #include "screen/text.h"
 #include "screen/window.h"
+#include "serial/names.h"
 
 namespace {
 
@@ -43,11 +44,24 @@ uint8_t ScreenLinesOf(char tens, char units) {
 
 namespace {
 
+// "SET PORT /dev/ttyUSB0" names COM1's device; "SET PORT COM2" a port by
+// its 13th character.
+void StorePort(const std::string& line) {
+  if (CharAt(line, 10) == '/') {
+    AppSettings.Port = "COM1~";
+    AppSettings.PortPath = From(line, 10);
+  } else {
+    AppSettings.Port = std::string("COM") + CharAt(line, 13) + "~";
+    AppSettings.PortPath.clear();
+  }
+  NamePortDevice(1, AppSettings.PortPath, DeviceSource::Settings);
+}
+
 // Stores the value of setting line k (1 to 6); the keyword is already checked.
 void StoreValue(int k, const std::string& line) {
   switch (k) {
     case 1: AppSettings.CurrentFolder = Cut(From(line, 10), kMaxFolder); break;
-    case 2: AppSettings.Port = std::string("COM") + CharAt(line, 13) + "~"; break;
+    case 2: StorePort(line); break;
     case 3: AppSettings.Speed = From(line, 10, 4) + "~"; break;
     case 4: AppSettings.Protocol = MarkedProtocolOf(CharAt(line, 10)); break;
     case 5: AppSettings.Use1KBlocks = From(line, 10, 3) == "128" ? 0 : 1; break;
@@ -133,7 +147,9 @@ bool SaveSettings(uint8_t lines) {
   std::string text;
   auto add = [&](const std::string& line) { text += line + "\r\n"; };
   add("SET PATH " + AppSettings.ConfiguredFolder);
-  add("SET PORT " + AppSettings.Port.substr(0, 4));
+  // A device path stays as written while COM1 is the port.
+  add("SET PORT " + (AppSettings.Port == "COM1~" && !AppSettings.PortPath.empty() ? AppSettings.PortPath
+                                                                                  : AppSettings.Port.substr(0, 4)));
   add("SET BAUD " + AppSettings.Speed.substr(0, 4));
   add("SET MODE " + ProtocolWordOf(AppSettings.Protocol));
   add(AppSettings.Use1KBlocks == 1 ? "SET SIZE 1024" : "SET SIZE 128");

@@ -4,6 +4,7 @@
 #include "screen/error_codes.h"
 #include "screen/error_panel.h"
 #include "serial/serial.h"
+#include "transfer/port_failure.h"
 #include "transfer/xmodem/crc.h"
 #include "transfer/xmodem/packet.h"
 #include "transfer/kermit/kermit.h"
@@ -39,6 +40,7 @@ bool BeginTransfer() {
   OpenPort(port, TransferState.TransferBaud, 'N', 2048, 2048);
   if (!PortIsOpen(port)) {
     ShowError(ErrorCode::PortNotOpen);
+    ShowPortFailure(port);
     return false;
   }
   InitCrcTable();

@@ -15,7 +15,7 @@ version=$(sed -n 's/^project(vorlane VERSION \([0-9.]*\) .*/\1/p' "$SRC/CMakeLis
 
 # arguments (; separated) ; exit code ; a line stdout must hold ("" for an
 # empty stdout) ; a line stderr must hold ("" for an empty stderr)
-usage="Usage : vorlane [--help | --version]"
+usage="Usage : vorlane [--comN PÉRIPHÉRIQUE]... [--help | --version]"
 cases=$(cat <<T
 --help;0;$usage;
 --version;0;vorlane (HP Vorlane) $version;
@@ -26,6 +26,13 @@ extra;2;;Essayez : vorlane --help
 ;2;;$usage
 --help;extra;2;;$usage
 --version;--help;2;;$usage
+--com1;2;;$usage
+--com5;/dev/ttyUSB0;2;;$usage
+--com1=;2;;$usage
+--com;/dev/ttyUSB0;2;;$usage
+--com1;/dev/ttyUSB0;--help;0;  COM1       /dev/ttyUSB0 (option --com1);
+--com2=/dev/ttyACM0;--help;0;  COM2       /dev/ttyACM0 (option --com2);
+--help;--com4;/dev/ttyUSB3;0;  COM4       /dev/ttyUSB3 (option --com4);
 T
 )
 
@@ -50,6 +57,30 @@ while IFS= read -r line; do
     fi
   done
 done <<<"$cases"
+
+step "--help names each port's device and why"
+VORLANE_COM3=/dev/ttyUSB7 "$BIN" --com1 /dev/ttyUSB0 --help >"$WORK/out"
+for want in "  COM1       /dev/ttyUSB0 (option --com1)" "  COM3       /dev/ttyUSB7 (variable VORLANE_COM3)" \
+  "  COM4       /dev/ttyS3 (par défaut)"; do
+  grep -qxF -- "$want" "$WORK/out" || fail "--help lacks '$want': $(grep COM "$WORK/out")"
+done
+VORLANE_COM1=/dev/ttyS9 "$BIN" --com1=/dev/ttyUSB0 --help | grep -qxF "  COM1       /dev/ttyUSB0 (option --com1)" ||
+  fail "the option does not win over VORLANE_COM1"
+
+step "installed under another prefix, --help and the manual page name the example there"
+build=$(dirname "$BIN")
+if [ -f "$build/cmake_install.cmake" ]; then
+  cmake --install "$build" --prefix "$WORK/prefix" --strip >"$WORK/install.log" 2>&1 || fail "install: $(tail -5 "$WORK/install.log")"
+  installed=$WORK/prefix/share/doc/vorlane/HP48.INI.example
+  [ -f "$installed" ] || fail "no $installed: $(find "$WORK/prefix")"
+  "$WORK/prefix/bin/vorlane" --help | grep -qxF "Ce fichier d'exemple : $installed" ||
+    fail "the installed --help: $(grep exemple <("$WORK/prefix/bin/vorlane" --help))"
+  page=$WORK/prefix/share/man/man1/vorlane.1
+  grep -qF "$installed" "$page" || fail "the installed manual page does not name $installed"
+  ! grep -qF /usr/local/share/doc "$page" || fail "the installed manual page still names /usr/local/share/doc"
+else
+  echo "(no build folder beside $BIN: install not tried)"
+fi
 
 step "a failed write of the help is an error"
 set +e

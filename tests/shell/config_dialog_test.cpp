@@ -1,6 +1,8 @@
 // The configuration dialog: value cycles, the form, saving and discarding.
 #include <gtest/gtest.h>
 
+#include "serial/names.h"
+
 #include "main_screen_fixture.h"
 #include "base/cp437.h"
 #include "shell/config_dialog.h"
@@ -173,6 +175,30 @@ TEST_F(ConfigDialogTest, EndSwapsTheBlockSize) {
   Run("End Enter");
   EXPECT_EQ(AppSettings.Use1KBlocks, 1);
   EXPECT_NE(Ini().find("SET SIZE 1024\r\n"), std::string::npos);
+}
+
+// A device path from SET PORT is written back as it was, unless the port
+// was changed here (two presses of 1 give COM1 back: unchanged).
+TEST_F(ConfigDialogTest, SetPortsDevicePathStaysUnlessThePortChanges) {
+  const struct {
+    const char* Keys;
+    const char* PortLine;
+    const char* Device;  // COM1's device afterwards
+  } cases[] = {
+      {"Enter", "SET PORT /dev/ttyUSB0\r\n", "/dev/ttyUSB0"},
+      {"1 1 Enter", "SET PORT /dev/ttyUSB0\r\n", "/dev/ttyUSB0"},
+      {"1 Enter", "SET PORT COM2\r\n", "/dev/ttyS0"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    AppSettings.PortPath = "/dev/ttyUSB0";
+    NamePortDevice(1, AppSettings.PortPath, DeviceSource::Settings);
+    Run(c.Keys);
+    EXPECT_NE(Ini().find(c.PortLine), std::string::npos) << c.Keys << ": " << Ini();
+    EXPECT_EQ(PortNamingOf(1, "/nonexistent").Device, c.Device) << c.Keys;
+    TearDown();
+  }
+  ForgetPortNames();
 }
 
 TEST_F(ConfigDialogTest, HandEditedValues) {

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 
+#include "serial/names.h"
 #include "settings_fixture.h"
+#include "shell/folder_list.h"
 #include "shell/main_screen.h"
 
 namespace {
@@ -197,6 +199,37 @@ TEST_F(SettingsTest, ValuesAreReadLeniently) {
     EXPECT_EQ(drive_.Read("START/HP48.INI"), c.Bytes) << c.Name;
     TearDown();
   }
+}
+
+// "SET PORT /dev/ttyUSB0" names COM1's device (not a port "COMv"); the
+// panel shows COM1 and the line is written back as it was.
+TEST_F(SettingsTest, ADevicePathInSetPortIsCom1sDevice) {
+  unsetenv("VORLANE_COM1");
+  const struct {
+    const char* Value;
+    const char* Port;
+    const char* Device;
+  } cases[] = {
+      {"/dev/ttyUSB0", "COM1~", "/dev/ttyUSB0"},
+      {"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", "COM1~", "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"},
+      {"COM2", "COM2~", "/dev/ttyS0"},  // and a later COMn line forgets the path
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    const std::string ini = IniFile("D:\\HP", c.Value);
+    WriteIni(ini);
+    ASSERT_EQ(PanelOf(LoadSettings), "") << c.Value;
+    DrawMainScreen();
+    DrawStatusPanel();
+    EXPECT_EQ(AppSettings.Port, c.Port) << c.Value;
+    EXPECT_EQ(PortNamingOf(1, "/nonexistent").Device, c.Device) << c.Value;
+    EXPECT_EQ(hc().TextAt(28, 7, 20), std::string(" Transfert : ") + std::string(c.Port).substr(0, 4) + " 96")
+        << c.Value;
+    EXPECT_TRUE(SaveSettings(AppSettings.ScreenLines)) << c.Value;
+    EXPECT_EQ(drive_.Read("START/HP48.INI"), ini) << c.Value;
+    TearDown();
+  }
+  ForgetPortNames();
 }
 
 TEST_F(SettingsTest, TheFolderIsCutTo79AndMayBeRelative) {
