@@ -51,7 +51,7 @@ void RemoveStaleTemporariesIn(const std::string& dosFolder) {
 void StartUp() {
   ResetFolderList();
   LoadSettings();
-DrawMainScreen();
+  DrawMainScreen();
   RemoveStaleTemporariesIn(StartFolderPath());
   RemoveStaleTemporariesIn(dos::CurrentFolder());
   DrawStatusPanel();

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "base/exit.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "serial/failure.h"
 #include "serial/serial.h"
 #include "support/pty_peer.h"
