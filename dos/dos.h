@@ -217,6 +217,20 @@ int CommitReplace(Replacement& r);
 // Drops the new content: the new file is closed and removed.
 void AbandonReplace(Replacement& r);
 
+// A file that arrives under a name from outside (a serial peer) is written
+// the same way, so that nothing a peer sends, or fails to send, destroys
+// the file it was replacing: the bytes go into the new file beside the
+// entry, CommitReplace renames it over the entry once the file is whole,
+// AbandonReplace (or the end of the Replacement) removes it and leaves the
+// entry byte for byte as it was. Unlike BeginReplace no link is followed:
+// the entry must be absent or a regular file itself, and the rename replaces
+// the entry, never what a link that appeared meanwhile points to. A name
+// that begins with a full stop (never a DOS name; the program's own
+// temporary files are named so) gives InvalidName, a folder, a link or
+// anything but a regular file AccessDenied, and so does a file that cannot
+// be opened for writing.
+int BeginReceive(Replacement& r, std::string_view dosPath);
+
 // The program's temporaries (a replacement's new file) are named
 // .vorlane-<pid>-<n>-<8 lower-case hex digits>.tmp. IsTemporaryName says
 // whether a host name has that exact form, and gives its process number.

@@ -1,5 +1,5 @@
 // Whole-file replacement through a file of a name of its own, renamed over
-// the file a path leads to.
+// the file a path leads to, or over the entry a received name names.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +49,24 @@ int CreateUnique(const std::string& target, std::string& host) {
   return -1;
 }
 
+// The new file of a replacement of r.Target, with the owner and permission
+// bits of the file it replaces (old; nullptr for a new file).
+int StartNewFile(Replacement& r, const struct stat* old, uint32_t recSize = 1) {
+  RemoveStaleTemporaries(FolderOf(r.Target));
+  std::string host;
+  int fd = CreateUnique(r.Target, host);
+  if (fd < 0) return detail::ErrnoToDos(errno);
+  if (old != nullptr) {
+    // The owner first: a change of owner clears the set-id bits.
+    if (old->st_uid != geteuid() || old->st_gid != getegid()) (void)!fchown(fd, old->st_uid, old->st_gid);
+    fchmod(fd, old->st_mode & 07777);
+  }
+  detail::ForgetFolders();
+  if (int e = detail::AdoptFd(r.F, fd, host, recSize); e != Ok) return e;
+  EraseAtExit(r.F);
+  return Ok;
+}
+
 }  // namespace
 
 Replacement::~Replacement() { AbandonReplace(*this); }
@@ -73,19 +91,29 @@ int BeginReplace(Replacement& r, std::string_view dosPath, uint32_t recSize) {
     // never renamed over.
     if (lstat(r.Target.c_str(), &st) == 0) return AccessDenied;
   }
-  RemoveStaleTemporaries(FolderOf(r.Target));
-  std::string host;
-  int fd = CreateUnique(r.Target, host);
-  if (fd < 0) return detail::ErrnoToDos(errno);
+  return StartNewFile(r, res.Found ? &st : nullptr, recSize);
+}
+
+int BeginReceive(Replacement& r, std::string_view dosPath) {
+  AbandonReplace(r);
+  detail::Resolved res;
+  if (int e = detail::Resolve(dosPath, res); e != Ok) return e;
+  if (res.Leaf.empty() || res.Leaf[0] == '.') return InvalidName;
+  if (res.LeafIsDir) return AccessDenied;
+  struct stat st {};
   if (res.Found) {
-    // The owner first: a change of owner clears the set-id bits.
-    if (st.st_uid != geteuid() || st.st_gid != getegid()) (void)!fchown(fd, st.st_uid, st.st_gid);
-    fchmod(fd, st.st_mode & 07777);
+    if (res.LeafHost.empty() || res.LeafHost[0] == '.') return InvalidName;
+    r.Target = detail::JoinHost(res.HostFolder, res.LeafHost);
+    if (lstat(r.Target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return AccessDenied;
+    int probe = open(r.Target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) return detail::ErrnoToDos(errno);
+    close(probe);
+  } else {
+    if (!detail::ValidNewName(res.Leaf)) return InvalidName;
+    r.Target = detail::NewHostPath(res);
+    if (lstat(r.Target.c_str(), &st) == 0) return AccessDenied;
   }
-  detail::ForgetFolders();
-  if (int e = detail::AdoptFd(r.F, fd, host, recSize); e != Ok) return e;
-  EraseAtExit(r.F);
-  return Ok;
+  return StartNewFile(r, res.Found ? &st : nullptr);
 }
 
 int CommitReplace(Replacement& r) {

@@ -1,6 +1,7 @@
 // Whole-file replacement: the file a path leads to is replaced in one step,
 // a link stays a link, the permission bits stay, and no other file of the
-// folder is touched, whatever its name.
+// folder is touched, whatever its name. A received file replaces its entry
+// only once whole, and never through a link.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,76 @@ TEST_F(Replace, AFullDiskLeavesTheOldFile) {
   dos::SetWriteLimit(-1);
   EXPECT_EQ(tmp_.Read("HP48.INI"), "old content");
   EXPECT_EQ(Entries(tmp_.Path()), before);
+}
+
+// A file received under a name from a peer: whole, it takes the place of
+// the entry (its mode kept); cut short, the entry is as it was and nothing
+// is left beside it.
+TEST_F(Replace, AReceivedFileReplacesTheEntryOnlyWhenWhole) {
+  const std::string good = tmp_.Write("OGB.LIB", std::string(3103, 'g'));
+  chmod(good.c_str(), 0640);
+  const auto before = Entries(tmp_.Path());
+  uint32_t done = 0;
+  {
+    dos::Replacement r;
+    ASSERT_EQ(dos::BeginReceive(r, "ogb.lib"), dos::Ok);
+    dos::Write(r.F, "half", 4, done);
+    EXPECT_EQ(tmp_.Read("OGB.LIB"), std::string(3103, 'g')) << "written into while it arrives";
+  }  // the receive fails: the Replacement ends uncommitted
+  EXPECT_EQ(tmp_.Read("OGB.LIB"), std::string(3103, 'g'));
+  EXPECT_EQ(Entries(tmp_.Path()), before);
+
+  dos::Replacement r;
+  ASSERT_EQ(dos::BeginReceive(r, "OGB.LIB"), dos::Ok);
+  dos::Write(r.F, "whole", 5, done);
+  ASSERT_EQ(dos::CommitReplace(r), dos::Ok);
+  EXPECT_EQ(tmp_.Read("OGB.LIB"), "whole");
+  EXPECT_EQ(Mode(good), 0640u);
+  EXPECT_EQ(Entries(tmp_.Path()), before);
+
+  ASSERT_EQ(dos::BeginReceive(r, "NEW.BIN"), dos::Ok);
+  base::RunExitHooks();  // a signal during the receive
+  EXPECT_EQ(Entries(tmp_.Path()), before);
+}
+
+// What a peer's name may never replace or write through, and the names it
+// may never give (the program's own temporary files among them).
+TEST_F(Replace, AReceivedNameNeverWritesThroughALinkOrOverAnythingButAFile) {
+  const std::string outside = tmp_.Write("elsewhere/real.txt", "kept");
+  ASSERT_EQ(symlink(outside.c_str(), (tmp_.Path() + "/LINK.TXT").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (tmp_.Path() + "/DANGLING").c_str()), 0);
+  ASSERT_EQ(mkfifo((tmp_.Path() + "/PIPE").c_str(), 0600), 0);
+  tmp_.Mkdir("FOLDER");
+  tmp_.Write(".vorlane-1-0-00000000.tmp", "another run's");
+  tmp_.Write(".profile", "the user's");
+  struct Case {
+    const char* Name;
+    int Expected;
+  };
+  for (const Case c : {Case{"LINK.TXT", dos::AccessDenied}, Case{"link.txt", dos::AccessDenied},
+                       Case{"DANGLING", dos::AccessDenied}, Case{"PIPE", dos::AccessDenied},
+                       Case{"FOLDER", dos::AccessDenied}, Case{".vorlane-1-0-00000000.tmp", dos::InvalidName},
+                       Case{".profile", dos::InvalidName}}) {
+    dos::Replacement r;
+    EXPECT_EQ(dos::BeginReceive(r, c.Name), c.Expected) << c.Name;
+    EXPECT_FALSE(r.F.IsOpen()) << c.Name;
+  }
+  EXPECT_EQ(tmp_.Read("elsewhere/real.txt"), "kept");
+  EXPECT_EQ(tmp_.Read(".vorlane-1-0-00000000.tmp"), "another run's");
+
+  // A link put in place of the entry while the file arrives is replaced
+  // itself; what it points to is not touched.
+  tmp_.Write("PLAIN.TXT", "old");
+  dos::Replacement r;
+  ASSERT_EQ(dos::BeginReceive(r, "PLAIN.TXT"), dos::Ok);
+  ASSERT_EQ(unlink((tmp_.Path() + "/PLAIN.TXT").c_str()), 0);
+  ASSERT_EQ(symlink(outside.c_str(), (tmp_.Path() + "/PLAIN.TXT").c_str()), 0);
+  uint32_t done = 0;
+  dos::Write(r.F, "new", 3, done);
+  ASSERT_EQ(dos::CommitReplace(r), dos::Ok);
+  EXPECT_FALSE(fs::is_symlink(tmp_.Path() + "/PLAIN.TXT"));
+  EXPECT_EQ(tmp_.Read("PLAIN.TXT"), "new");
+  EXPECT_EQ(tmp_.Read("elsewhere/real.txt"), "kept");
 }
 
 }  // namespace
