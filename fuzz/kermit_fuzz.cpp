@@ -74,7 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         kermit::ReceiveBatch(s, files, nullptr);
         break;
       }
-      case 1: kermit::GetFiles(s, "PROG"); break;
+      case 1: {
+        kermit::Sink files;
+        kermit::GetFiles(s, "PROG", files);
+        break;
+      }
       case 2: kermit::RemoteDirectory(s, text); break;
       case 3: kermit::Finish(s); break;
       default: {

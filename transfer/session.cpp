@@ -35,6 +35,7 @@ void MapSettings() {
 
 bool BeginTransfer() {
   WatchForEscape();
+  TransferState.FilesStored = 0;
   MapSettings();
   uint8_t port = TransferState.SerialPort();
   OpenPort(port, TransferState.TransferBaud, 'N', 2048, 2048);

@@ -18,6 +18,7 @@ struct TransferStateRecord {
   std::string TransferName;  // at most 255
   uint8_t TransferBuffer[1025] = {};
   bool LastTransferOk = false;
+  int FilesStored = 0;  // files a receive kept in the current folder since BeginTransfer
 
   uint8_t SerialPort() const { return static_cast<uint8_t>(TransferPort); }
 };

@@ -234,7 +234,7 @@ TEST_F(KermitCalculator, RateAfterAFailureCountsWhatWasAcknowledged) {
   ASSERT_GT(acknowledged, 0u);
   char rate[64];
   std::snprintf(rate, sizeof rate, " Taux : %zu.00 Octets/s", acknowledged);
-  EXPECT_TRUE(Shows(" Total : 1 s")) << hc->Dump();
+  EXPECT_TRUE(Shows(" Total : 1.0 s")) << hc->Dump();
   EXPECT_TRUE(Shows(rate)) << hc->Dump();
 }
 
@@ -306,12 +306,14 @@ TEST_F(KermitCalculator, ErrorsFromTheServer) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     PeerThread p([&] {
       kp::Got g = kp::Read(line);
-      line.Send(kp::Frame('E', g.Seq, c.Text, 1));
+      // The calculator ends its texts in CR LF.
+      line.Send(kp::Frame('E', g.Seq, kp::Encode(std::string(c.Text) + "\r\n"), 1));
     });
     KeyWatchdog dog(10000);
     EXPECT_FALSE(c.Get ? KermitGetFiles("NOSUCH") : KermitFinish());
     p.Join();
     EXPECT_TRUE(Shows(std::string("Erreur du correspondant : ") + c.Text)) << hc->Dump();
+    EXPECT_FALSE(Shows("??")) << hc->Dump();
     EXPECT_FALSE(dir.Exists("NOSUCH"));
   }
 }
@@ -387,7 +389,8 @@ TEST_F(KermitCalculator, KeysDuringASend) {
 }
 
 // A file is complete only when its sender ends it as such (no discard in
-// its Z) and, sent as it is, it has the size its attributes announced.
+// its Z) and, sent as it is, it has the size its attributes announced. An
+// incomplete file is not kept: the good copy of that name stays as it was.
 TEST_F(KermitCalculator, FilesThatDidNotArriveWholeAreNotComplete) {
   struct Case {
     const char* Attributes;  // nullptr: no A packet
@@ -400,9 +403,11 @@ TEST_F(KermitCalculator, FilesThatDidNotArriveWholeAreNotComplete) {
       {"\"#AMJ1\"12", "", true},  // text: converted on the way, the size may differ
       {"1!5", "", true},
   };
+  const std::string good = "the good copy, whole";
   for (const Case& c : cases) {
     hc = &console::headless::Install(25);
     hc->RealTime = true;
+    dir.Write("PART", good);
     PeerThread p([&] {
       kp::SendInit(line, "~* @-#Y3 (");
       int seq = 1;
@@ -420,9 +425,136 @@ TEST_F(KermitCalculator, FilesThatDidNotArriveWholeAreNotComplete) {
     EXPECT_EQ(KermitReceiveFiles(), c.Complete) << hc->Dump();
     p.Join();
     EXPECT_EQ(Shows(" -> Transfert complet !"), c.Complete) << hc->Dump();
-    EXPECT_EQ(Shows(" -> Fichier incomplet !"), !c.Complete) << hc->Dump();
-    EXPECT_EQ(dir.Read("PART"), "12345");  // what arrived is kept all the same
+    EXPECT_EQ(Shows(" -> Fichier incomplet, non conservé !"), !c.Complete) << hc->Dump();
+    EXPECT_EQ(dir.Read("PART"), c.Complete ? "12345" : good);
+    EXPECT_EQ(HostEntries(), std::vector<std::string>{"PART"}) << "a temporary file left behind";
   }
+}
+
+// A receive that fails half-way (Escape, the peer's error packet, a line
+// that falls silent as when the cable is pulled) leaves the good copy of
+// the file byte for byte, nothing beside it, and says the file was not
+// kept.
+TEST_F(KermitCalculator, AFailedReceiveKeepsTheGoodCopy) {
+  enum class Fault { Escape, PeerError, Silence };
+  const std::string good = AllBytes() + std::string(3103 - 512, 'g');
+  for (Fault fault : {Fault::Escape, Fault::PeerError, Fault::Silence}) {
+    hc = &console::headless::Install(25);
+    hc->RealTime = true;
+    dir.Write("OGB.LIB", good);
+    PeerThread p([&] {
+      // A peer that asks for a 1-second wait, so that silence ends soon.
+      kp::SendInit(line, "~! @-#Y3");
+      line.Send(kp::Frame('F', 1, kp::Encode("OGB.LIB"), 3));
+      kp::Read(line);
+      int seq = 2;
+      for (int n = 0; n < 5; ++n) {
+        line.Send(kp::Frame('D', seq++, kp::Encode(std::string(80, 'n')), 3));
+        kp::Read(line);
+      }
+      if (fault == Fault::Escape) console::PushKey(0x011B);
+      if (fault == Fault::PeerError) line.Send(kp::Frame('E', seq, "Transfer cancelled", 3));
+      kp::Read(line, 1500);
+    });
+    KeyWatchdog dog(20000);
+    EXPECT_FALSE(KermitReceiveFiles());
+    p.Join();
+    dog.Disarm();
+    EXPECT_FALSE(dog.Fired()) << hc->Dump();
+    EXPECT_TRUE(dir.Read("OGB.LIB") == good) << "the good copy was changed\n" << hc->Dump();
+    EXPECT_EQ(HostEntries(), std::vector<std::string>{"OGB.LIB"}) << "a temporary file left behind";
+    EXPECT_TRUE(Shows(" -> Fichier non conservé !")) << hc->Dump();
+  }
+}
+
+// An error packet numbered out of range (the S/SX with its memory full),
+// in reply to our packet or in place of the sender's: its reason is shown
+// at once, on a line of its own, instead of a time-out.
+TEST_F(KermitCalculator, ErrorPacketsOfAnyNumberAreRead) {
+  // The frame of an error packet with the SEQ character given.
+  auto error = [](char seq, const std::string& text) {
+    std::string covered = std::string(1, static_cast<char>(32 + 2 + text.size() + 3)) + seq + "E" + text;
+    return "\x01" + covered + kp::Check3(covered) + "\r";
+  };
+  for (bool sending : {true, false}) {
+    for (char seq : {'`', '~'}) {
+      hc = &console::headless::Install(25);
+      hc->RealTime = true;
+      dir.Write("PROG", std::string(2000, 'p'));
+      PeerThread p([&] {
+        if (sending) {
+          kp::Got g = kp::Read(line);
+          line.Send(kp::Frame('Y', g.Seq, kp::kInitAck, 1));
+          for (int n = 0; n < 3; ++n) {
+            g = kp::Read(line);
+            line.Send(kp::Frame('Y', g.Seq, "", 3));
+          }
+          kp::Read(line);
+        } else {
+          kp::OfferFile(line, "PROG");
+          for (int seqNo = 2; seqNo < 5; ++seqNo) {
+            line.Send(kp::Frame('D', seqNo, "data", 3));
+            kp::Read(line);
+          }
+        }
+        line.Send(error(seq, kp::Encode("Insufficient Memory\r\n")));
+        kp::Read(line, 500);
+      });
+      KeyWatchdog dog(8000);  // well before the peer's 10-second time-out
+      EXPECT_FALSE(sending ? KermitSendFiles({"PROG"}) : KermitReceiveFiles());
+      p.Join();
+      dog.Disarm();
+      EXPECT_FALSE(dog.Fired()) << hc->Dump();
+      bool ownLine = false;
+      for (int y = 1; y <= 25; ++y) ownLine |= hc->Row(y).rfind("Erreur du correspondant : Insufficient Memory ", 0) == 0;
+      EXPECT_TRUE(ownLine) << (sending ? "sending" : "receiving") << ", SEQ " << seq << "\n" << hc->Dump();
+      EXPECT_FALSE(Shows("??")) << hc->Dump();
+      if (!sending) {
+        EXPECT_EQ(dir.Read("PROG"), std::string(2000, 'p'));
+      }
+    }
+  }
+}
+
+// The work area of a received file: the counter with the bytes of the
+// announced size, the outcome on a line of its own, the time to the tenth
+// of a second and the rate of that time.
+TEST_F(KermitCalculator, TheWorkAreaOfAReceive) {
+  hc->SetClock(12, 0, 0);
+  PeerThread p([&] {
+    kp::SendInit(line, "~* @-#Y3 (");
+    int seq = 1;
+    auto send = [&](char type, const std::string& data) {
+      line.Send(kp::Frame(type, seq++, data, 3));
+      kp::Read(line);
+    };
+    send('F', "PART");
+    send('A', "1\"13");
+    send('D', "12345678");
+    send('D', "90abc");
+    hc->SetClock(12, 0, 1, 30);
+    send('Z', "");
+    send('B', "");
+  });
+  KeyWatchdog dog(10000);
+  EXPECT_TRUE(KermitReceiveFiles()) << hc->Dump();
+  p.Join();
+  std::vector<std::string> rows;
+  for (int y = 1; y <= 25; ++y) {
+    std::string r = hc->Row(y);
+    while (!r.empty() && r.back() == ' ') r.pop_back();
+    if (!r.empty()) rows.push_back(r);
+  }
+  const std::vector<std::string> expected = {"KERMIT : Attente de l'envoyeur",
+                                             " Fichier PART",
+                                             "Paquet n°5  13/13 octets 100 %  10 o/s",
+                                             " -> Transfert complet !",
+                                             " Total : 1.3 s",
+                                             " Taux : 10.00 Octets/s",
+                                             "Paquet n°6",
+                                             "-> Batch transfert complet !"};
+  EXPECT_EQ(rows, expected) << hc->Dump();
+  EXPECT_EQ(dir.Read("PART"), "1234567890abc");
 }
 
 // Names that would leave the folder are refused with an error packet, and

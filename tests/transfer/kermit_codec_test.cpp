@@ -3,10 +3,14 @@
 // fields and what two sides agree on.
 #include <gtest/gtest.h>
 
+#include "base/cp437.h"
+
 #include "transfer/kermit/attr.h"
 #include "transfer/kermit/encode.h"
 #include "transfer/kermit/init.h"
 #include "transfer/kermit/packet.h"
+#include "transfer/kermit/session.h"
+#include "transfer/kermit/show.h"
 
 namespace {
 
@@ -113,6 +117,26 @@ const CodingCase kCodings[] = {
     {std::string(100, '\0'), kRepeat, "~~#@~&#@"},
 };
 
+// A packet whose SEQ character lies outside ' ' to '_' (the S/SX sends its
+// "Insufficient Memory" so): an error packet is read all the same, any
+// other type is not a packet.
+TEST(KermitPacket, AnErrorPacketIsReadWhateverItsNumber) {
+  for (char seq : {'`', '~', '\x7F', '\x1F'}) {
+    for (char type : {'E', 'D', 'Y'}) {
+      std::string covered = std::string(1, ToChar(2 + 19 + 3)) + seq + type + "Insufficient Memory";
+      Frame f;
+      f.Len = static_cast<uint8_t>(covered[0]);
+      f.Body = covered.substr(1) + BlockCheck(covered, 3);
+      Packet p;
+      EXPECT_EQ(CheckFrame(f, 3, p), type == 'E') << type << " numbered " << int(seq);
+      if (type == 'E') {
+        EXPECT_EQ(p.Seq, -1);
+        EXPECT_EQ(p.Data, "Insufficient Memory");
+      }
+    }
+  }
+}
+
 TEST(KermitEncode, DataAsOnTheLine) {
   for (const auto& c : kCodings) {
     std::string wire;
@@ -197,6 +221,53 @@ TEST(KermitAttr, SizeAndDate) {
   EXPECT_TRUE(ParseAttributes("\"#AMJ1\"12").Text);
   EXPECT_EQ(ParseAttributes("1%12x45").Size, -1);
   EXPECT_EQ(ParseAttributes("1~5").Size, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// What a peer's error text shows: the calculator ends its texts in CR LF;
+// nothing of a control byte reaches the screen.
+TEST(KermitShow, PeerTextsAsShown) {
+  struct Case {
+    const char* Peer;
+    const char* Shown;
+  };
+  const Case cases[] = {
+      {"Undefined Name\r\n", "Undefined Name"},
+      {"Insufficient Memory", "Insufficient Memory"},
+      {"two\r\nlines \r\n\r\n", "two lines"},
+      {"bell\x07 and\x1b[2J escape\x7f", "bell and[2J escape"},
+      {"\r\n", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kermit::PeerTextShown(c.Peer), c.Shown) << c.Peer;
+  EXPECT_EQ(kermit::PeerTextShown(std::string(100, 'x')).size(), 60u);
+}
+
+// The counter's line and the closing statistics, for the bytes moved, the
+// size (-1 when the sender did not announce it) and the time since the
+// file began. A 1.3 s transfer says 1.3 s, and the rate is its own.
+TEST(KermitShow, CounterAndStatistics) {
+  struct Case {
+    int Packets;
+    int64_t Done, Size, Ms;
+    const char* Line;  // UTF-8
+  };
+  const Case cases[] = {
+      {3, 1880, 3103, 0, "Paquet n°3  1880/3103 octets 60 %"},
+      {3, 1880, 3103, 499, "Paquet n°3  1880/3103 octets 60 %"},
+      {12, 1880, 3103, 2000, "Paquet n°12  1880/3103 octets 60 %  940 o/s"},
+      {40, 3103, 3103, 1300, "Paquet n°40  3103/3103 octets 100 %  2386 o/s"},
+      {5, 400, -1, 1000, "Paquet n°5  400 octets  400 o/s"},
+      {1, 0, 0, 0, "Paquet n°1  0/0 octets 100 %"},
+      {9, 5000, 3000, 0, "Paquet n°9  5000/3000 octets 100 %"},  // more than announced
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kermit::CounterText(c.Packets, c.Done, c.Size, c.Ms), base::Cp(c.Line)) << c.Line;
+  EXPECT_EQ(kermit::TotalText(1300), " Total : 1.3 s");
+  EXPECT_EQ(kermit::TotalText(61000), " Total : 61.0 s");
+  EXPECT_EQ(kermit::RateText(3103, 1300), " Taux : 2386.92 Octets/s");
 }
 
 }  // namespace

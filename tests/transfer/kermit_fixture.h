@@ -48,6 +48,8 @@ struct KermitInterop : LrzszFixture {
   void SetUp() override {
     if (!KermitPeersAvailable()) GTEST_SKIP() << "kermit, gkermit or socat missing";
     LrzszFixture::SetUp();
+    // Every file's lines of a batch on the screen at once.
+    hc = &console::headless::Install(50);
     hc->RealTime = true;
     TransferState.TransferPort = 1;
     kermit::ResetKermitOptions();

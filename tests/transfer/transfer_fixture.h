@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "com1_setup.h"
 #include "dos/dos.h"
@@ -115,6 +117,15 @@ struct TransferFixture : ::testing::Test {
   }
   void TearDown() override { ClosePort(1); }
   bool Shows(const std::string& utf8) const { return hc->Dump().find(utf8) != std::string::npos; }
+  // The names in the receive folder (a host path below it), sorted: what a
+  // receive left there, temporaries included.
+  std::vector<std::string> HostEntries(const std::string& below = "") const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path() + "/" + below))
+      out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   // Entries of the receive folder that a received name must never write
   // through or into: LINK.TXT, a link to OUTSIDE.TXT ("kept") in outside;
   // DANGLING, a link to outside's NEW.TXT, which does not exist; SUB, a

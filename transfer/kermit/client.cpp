@@ -28,7 +28,7 @@ bool Command(Session& s, char type, const std::string& text, Packet& reply) {
 
 }  // namespace
 
-bool GetFiles(Session& s, const std::string& name) {
+bool GetFiles(Session& s, const std::string& name, Sink& files) {
   console::WriteLn(base::Cp("KERMIT : Demande de ") + PrintableName(name));
   Packet reply;
   if (!Command(s, 'R', name, reply)) return false;
@@ -38,24 +38,26 @@ bool GetFiles(Session& s, const std::string& name) {
     ShowFailure(s);
     return false;
   }
-  Sink files;
   return ReceiveBatch(s, files, &reply);
 }
 
-bool RemoteDirectory(Session& s, std::string& text) {
+bool RemoteDirectory(Session& s, std::string& text, bool* cut) {
   text.clear();
-  ShowLine("KERMIT : Répertoire du serveur");
+  if (cut != nullptr) *cut = false;
+  ShowLine("KERMIT : Répertoire du serveur (ESC : arrêt)");
   Packet reply;
   if (!Command(s, 'G', "D", reply)) return false;
   if (reply.Type == 'Y') {
     // A short reply comes in the ACK itself.
-    text = DecodedText(s, reply.Data);
+    text = DecodedText(s, reply.Data).substr(0, kMaxReplyText);
     return true;
   }
   Sink sink;
   sink.ToText = true;
   bool ok = ReceiveBatch(s, sink, &reply);
+  EndCounterLine(s);
   text = sink.Text;
+  if (cut != nullptr) *cut = sink.TextCut;
   return ok;
 }
 

@@ -8,9 +8,11 @@
 namespace kermit {
 
 // Asks for the file name and receives what the server sends.
-bool GetFiles(Session& s, const std::string& name);
+bool GetFiles(Session& s, const std::string& name, Sink& files);
 // The server's directory listing as text.
-bool RemoteDirectory(Session& s, std::string& text);
+// At most kMaxReplyText bytes of it are kept; cut (when given) tells
+// whether more came.
+bool RemoteDirectory(Session& s, std::string& text, bool* cut = nullptr);
 // Ends the server.
 bool Finish(Session& s);
 

@@ -73,9 +73,12 @@ bool RemoteDirectoryCommand() {
   ClearWorkArea();
   if (!BeginTransfer()) return false;
   std::string text;
-  TransferState.LastTransferOk = KermitRemoteDirectory(text);
+  bool cut = false;
+  TransferState.LastTransferOk = KermitRemoteDirectory(text, &cut);
   EndTransfer();
   if (TransferState.LastTransferOk) {
+    // A reply longer than what is kept says so on its last page.
+    if (cut) text += base::Cp("\r\n*** Réponse coupée : 64 Ko gardés ***\r\n");
     console::ClrScr();
     ShowTextPages(text);
   } else {

@@ -21,19 +21,24 @@ bool KermitReceiveFiles() {
   kermit::SerialLink line(Port());
   kermit::Session s(line);
   kermit::Sink files;
-  return kermit::ReceiveBatch(s, files, nullptr);
+  bool ok = kermit::ReceiveBatch(s, files, nullptr);
+  TransferState.FilesStored += files.FilesStored;
+  return ok;
 }
 
 bool KermitGetFiles(const std::string& name) {
   kermit::SerialLink line(Port());
   kermit::Session s(line);
-  return kermit::GetFiles(s, name);
+  kermit::Sink files;
+  bool ok = kermit::GetFiles(s, name, files);
+  TransferState.FilesStored += files.FilesStored;
+  return ok;
 }
 
-bool KermitRemoteDirectory(std::string& text) {
+bool KermitRemoteDirectory(std::string& text, bool* cut) {
   kermit::SerialLink line(Port());
   kermit::Session s(line);
-  return kermit::RemoteDirectory(s, text);
+  return kermit::RemoteDirectory(s, text, cut);
 }
 
 bool KermitFinish() {

@@ -18,12 +18,16 @@
 bool KermitSendFiles(const std::vector<std::string>& dosPaths);
 // Waits for the peer to send (the calculator's SEND, or its server after a
 // GET typed on it) and stores every file of the batch in the current
-// folder under the name received, when that name is safe.
+// folder under the name received, when that name is safe. A file is kept
+// only when it arrived whole; one of the same name stays as it was until
+// then. TransferState.FilesStored counts the files kept.
 bool KermitReceiveFiles();
 // Asks the peer's server for a file (an R packet), then receives as above.
 bool KermitGetFiles(const std::string& name);
 // The server's directory listing (generic command D): the text of its
-// reply, line ends as sent (CR LF from the calculator).
-bool KermitRemoteDirectory(std::string& text);
+// reply, line ends as sent (CR LF from the calculator), at most its first
+// 64 KB (kermit::kMaxReplyText): cut, when given, tells whether more came.
+// The counter shows the bytes while they arrive; Escape ends it at once.
+bool KermitRemoteDirectory(std::string& text, bool* cut = nullptr);
 // Ends the peer's server (generic command F).
 bool KermitFinish();

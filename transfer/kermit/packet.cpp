@@ -85,7 +85,12 @@ bool CheckFrame(const Frame& f, int checkType, Packet& out) {
   covered.append(f.Body, 0, n - clen);
   if (BlockCheck(covered, checkType) != std::string_view(f.Body).substr(n - clen)) return false;
   int seq = UnChar(static_cast<uint8_t>(f.Body[0]));
-  if (seq < 0 || seq > 63) return false;
+  // An error packet is read whatever its number: the S/SX with its memory
+  // full sends one numbered out of range, and its reason must be shown.
+  if (seq < 0 || seq > 63) {
+    if (f.Body[1] != 'E') return false;
+    seq = -1;
+  }
   out.Seq = seq;
   out.Type = f.Body[1];
   out.Data = f.Body.substr(2, n - 2 - clen);

@@ -26,7 +26,7 @@ uint16_t KermitCrc(std::string_view bytes);
 
 struct Packet {
   char Type = 0;
-  int Seq = 0;       // 0 to 63
+  int Seq = 0;       // 0 to 63; -1 for an error packet numbered out of range
   std::string Data;  // as on the wire (still encoded)
   int Check = 0;     // the block check it was read with (CheckFrame)
 };

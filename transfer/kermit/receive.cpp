@@ -11,13 +11,12 @@
 namespace kermit {
 namespace {
 
-// The file being received.
+// The file being received: its bytes go into a file of their own beside
+// the name, which replaces the name's file only once the file is whole.
 struct Target {
-  dos::File File;
+  dos::Replacement File;
   std::string Name;
   Attributes Announced;
-  int64_t Written = 0;
-  int32_t Start = 0;
   bool Open = false;
 };
 
@@ -36,30 +35,37 @@ void AnswerInit(Session& s, const Packet& init) {
 }
 
 bool Refuse(Session& s, const std::string& shown, const char* tell) {
-  console::WriteLn(base::Cp("Ne peut ouvrir ") + PrintableName(shown));
+  ShowOutcome(s, base::Cp("Ne peut ouvrir ") + PrintableName(shown));
   SendErrorPacket(s, tell);
   s.Why = Failure::File;
   return false;
 }
 
-// F: the file is created in the current folder under the name received,
+// F: the file is begun beside the name received in the current folder,
 // when the peer may write a file of that name there.
 bool OpenTarget(Session& s, const Packet& p, Target& t) {
-  t = Target{};
+  dos::AbandonReplace(t.File);
+  t.Announced = Attributes{};
+  t.Open = false;
   t.Name = DecodedText(s, p.Data);
-  ShowFileLine(t.Name);
+  ShowFileLine(s, t.Name);
   // The rules of every received name: a plain name of this folder, never a
-  // link, a folder or the program's own file, never created through a link.
+  // link, a folder or the program's own file, never written through a link.
   if (!IsSafeReceivedName(t.Name) || !MayReceiveInto(t.Name)) return Refuse(s, t.Name, "Refused file name");
-  if (dos::CreateNoFollow(t.File, t.Name) != dos::Ok) return Refuse(s, t.Name, "Cannot create file");
-  ShowCounter(s.Packets);
+  if (dos::BeginReceive(t.File, t.Name) != dos::Ok) return Refuse(s, t.Name, "Cannot create file");
+  ShowCounter(s);
   t.Open = true;
-  t.Start = SecondsOfDay();
   std::string used;
   EncodeData(reinterpret_cast<const uint8_t*>(t.Name.data()), t.Name.size(), s.P.ToPeer,
              static_cast<size_t>(s.P.SendMaxLen - 2 - s.Check), used);
   Acknowledge(s, used);
   return true;
+}
+
+void KeepText(Sink& sink, const std::string& bytes) {
+  const size_t room = kMaxReplyText - sink.Text.size();
+  if (bytes.size() > room) sink.TextCut = true;
+  sink.Text.append(bytes, 0, std::min(room, bytes.size()));
 }
 
 bool Store(Session& s, Sink& sink, Target& t, const Packet& p) {
@@ -70,39 +76,78 @@ bool Store(Session& s, Sink& sink, Target& t, const Packet& p) {
     return false;
   }
   if (sink.ToText) {
-    sink.Text += bytes;
+    KeepText(sink, bytes);
   } else {
     uint32_t done = 0;
-    if (dos::Write(t.File, bytes.data(), static_cast<uint32_t>(bytes.size()), done) != dos::Ok) {
+    if (dos::Write(t.File.F, bytes.data(), static_cast<uint32_t>(bytes.size()), done) != dos::Ok) {
       SendErrorPacket(s, "Disk full");
-      console::WriteLn();
-      console::WriteLn(base::Cp(" Plus de  PLACE DISQUE"));
+      ShowOutcome(s, base::Cp(" Plus de  PLACE DISQUE"));
       s.Why = Failure::File;
       return false;
     }
   }
-  t.Written += static_cast<int64_t>(bytes.size());
+  s.Shown.Done += static_cast<int64_t>(bytes.size());
   Acknowledge(s);
   return true;
 }
 
 // Z: the end of a file. A discard, or a size other than the one announced
-// for a file sent as it is, is not a complete file; what arrived stays on
-// disk.
+// for a file sent as it is, is not a complete file: it is not kept. A whole
+// file takes the place of its name's file.
 void CloseTarget(Session& s, Sink& sink, Target& t, const Packet& p) {
   bool whole = p.Data.empty() || p.Data[0] != 'D';
-  if (whole && !t.Announced.Text && t.Announced.Size >= 0 && t.Announced.Size != t.Written) whole = false;
-  if (t.Open) dos::Close(t.File);
-  Acknowledge(s);
-  if (sink.ToText) return;
-  if (whole) {
-    ShowLine(" -> Transfert complet !");
-  } else {
-    ShowLine(" -> Fichier incomplet !");
-    ++sink.FilesFailed;
+  if (whole && !t.Announced.Text && t.Announced.Size >= 0 && t.Announced.Size != s.Shown.Done) whole = false;
+  if (sink.ToText) {
+    Acknowledge(s);
+    return;
   }
-  ShowTransferRate(t.Start, static_cast<int32_t>(std::min<int64_t>(t.Written, 0x7FFFFFFF)));
+  if (!whole) {
+    dos::AbandonReplace(t.File);
+    Acknowledge(s);
+    ShowOutcome(s, base::Cp(" -> Fichier incomplet, non conservé !"));
+    ++sink.FilesFailed;
+  } else if (dos::CommitReplace(t.File) != dos::Ok) {
+    // The sender is told: the file it sent is not there.
+    SendErrorPacket(s, "Cannot store file");
+    ShowOutcome(s, base::Cp(" -> Fichier non conservé !"));
+    s.Why = Failure::File;
+    ++sink.FilesFailed;
+  } else {
+    Acknowledge(s);
+    ShowOutcome(s, base::Cp(" -> Transfert complet !"));
+    ++sink.FilesStored;
+  }
+  ShowRate(s);
   t.Open = false;
+}
+
+// One packet of the batch; false when the conversation ends badly.
+bool Take(Session& s, Sink& sink, Target& t, const Packet& p) {
+  switch (p.Type) {
+    case 'F':
+      if (!sink.ToText) return OpenTarget(s, p, t);
+      [[fallthrough]];  // a server that sends its reply as a file
+    case 'X': Acknowledge(s); return true;
+    case 'A':
+      t.Announced = ParseAttributes(p.Data);
+      if (!t.Announced.Text && t.Announced.Size >= 0) s.Shown.Size = t.Announced.Size;
+      Acknowledge(s);
+      return true;
+    case 'D': return Store(s, sink, t, p);
+    case 'Z':
+      // A second Z without a file between: nothing more to close.
+      if (sink.ToText || t.Open) CloseTarget(s, sink, t, p);
+      else Acknowledge(s);
+      return s.Why == Failure::None;
+    case 'B':
+      Acknowledge(s);
+      if (!sink.ToText) ShowOutcome(s, base::Cp("-> Batch transfert complet !"));
+      return true;
+    default:
+      SendErrorPacket(s, "Unexpected packet");
+      s.Why = Failure::Protocol;
+      return false;
+  }
 }
 
 // The packets of the batch after the Send-Init.
@@ -110,38 +155,24 @@ bool ReceivePackets(Session& s, Sink& sink) {
   Target t;
   for (;;) {
     Packet p;
-    if (!ReceiveNext(s, p)) return false;
-    ++s.Packets;
-    // The counter goes under the file's name line, which F shows.
-    if (!sink.ToText && p.Type != 'F') ShowCounter(s.Packets);
-    bool ok = true;
-    switch (p.Type) {
-      case 'F':
-        if (!sink.ToText) {
-          ok = OpenTarget(s, p, t);
-          break;
-        }
-        [[fallthrough]];  // a server that sends its reply as a file
-      case 'X':
-        t = Target{};
-        Acknowledge(s);
-        break;
-      case 'A':
-        t.Announced = ParseAttributes(p.Data);
-        Acknowledge(s);
-        break;
-      case 'D': ok = Store(s, sink, t, p); break;
-      case 'Z': CloseTarget(s, sink, t, p); break;
-      case 'B':
-        Acknowledge(s);
-        if (!sink.ToText) ShowLine("-> Batch transfert complet !");
-        return sink.FilesFailed == 0;
-      default:
-        SendErrorPacket(s, "Unexpected packet");
-        s.Why = Failure::Protocol;
-        ok = false;
+    bool ok = ReceiveNext(s, p);
+    if (ok) {
+      ++s.Packets;
+      // The counter goes under the file's name line, which F shows.
+      if (p.Type != 'F') ShowCounter(s);
+      ok = Take(s, sink, t, p);
     }
-    if (!ok) return false;
+    if (!ok) {
+      ShowFailure(s);
+      // The file in progress goes with the conversation; its name's file
+      // stays as it was.
+      if (t.Open) {
+        dos::AbandonReplace(t.File);
+        ShowOutcome(s, base::Cp(" -> Fichier non conservé !"));
+      }
+      return false;
+    }
+    if (p.Type == 'B') return sink.FilesFailed == 0;
   }
 }
 
@@ -166,9 +197,8 @@ bool ReceiveBatch(Session& s, Sink& sink, const Packet* init) {
   }
   s.Seq = init->Seq;
   AnswerInit(s, *init);
-  bool ok = ReceivePackets(s, sink);
-  if (!ok) ShowFailure(s);
-  return ok;
+  if (sink.ToText) StartProgress(s);
+  return ReceivePackets(s, sink);
 }
 
 }  // namespace kermit

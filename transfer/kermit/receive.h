@@ -7,12 +7,22 @@
 
 namespace kermit {
 
+// The most of a server's reply kept as text: a calculator's directory is
+// far shorter; what comes beyond is acknowledged and dropped, so that a
+// peer that never ends its reply cannot fill the memory.
+constexpr size_t kMaxReplyText = 64 * 1024;
+
 // Where what arrives goes: files of the current folder (F packets), or
-// one text (X packets: the reply of a server command).
+// one text (X packets: the reply of a server command). A file is written
+// beside its name and takes its place only when it arrived whole
+// (dos::BeginReceive): a failed or incomplete file is not kept, and a file
+// of that name stays as it was.
 struct Sink {
   bool ToText = false;
-  std::string Text;
+  std::string Text;  // at most kMaxReplyText bytes
+  bool TextCut = false;  // more came than was kept
   int FilesFailed = 0;
+  int FilesStored = 0;  // files kept in the current folder
 };
 
 // Receives one batch. init: the peer's Send-Init when it was already read

@@ -60,7 +60,8 @@ std::string Encoded(const Session& s, const std::string& text) {
 
 // One packet of the conversation, counted on the screen.
 bool Step(Session& s, char type, const std::string& data, Packet& reply) {
-  ShowCounter(++s.Packets);
+  ++s.Packets;
+  ShowCounter(s);
   if (!Exchange(s, type, data, reply)) return false;
   s.Seq = (s.Seq + 1) & 63;
   return true;
@@ -76,7 +77,7 @@ FileEnd SendData(Session& s, Source& src, bool& batchCancelled) {
   for (;;) {
     src.Fill();
     if (src.Failed) {
-      ShowLine("EOF inattendu !");
+      ShowOutcome(s, base::Cp("EOF inattendu !"));
       SendErrorPacket(s, "File read error");
       return FileEnd::Failed;
     }
@@ -86,6 +87,7 @@ FileEnd SendData(Session& s, Source& src, bool& batchCancelled) {
     src.Pos += taken;
     if (!Step(s, 'D', data, reply)) return FileEnd::Failed;
     src.Acknowledged += static_cast<int64_t>(taken);
+    s.Shown.Done = src.Acknowledged;
     if (!reply.Data.empty() && (reply.Data[0] == 'X' || reply.Data[0] == 'Z')) {
       batchCancelled = reply.Data[0] == 'Z';
       return Step(s, 'Z', "D", reply) ? FileEnd::Skipped : FileEnd::Failed;
@@ -108,14 +110,14 @@ bool OpenSource(const std::string& path, Source& src, Attributes& a) {
 // One file: its name, its attributes when both sides take them, its data.
 FileEnd SendOne(Session& s, const std::string& path, bool& batchCancelled) {
   std::string name = HeaderName(path);
-  ShowFileLine(name);
+  ShowFileLine(s, name);
   Source src;
   Attributes a;
   if (!OpenSource(path, src, a)) {
-    console::WriteLn(base::Cp("Impossible d'ouvrir ") + name);
+    ShowOutcome(s, base::Cp("Impossible d'ouvrir ") + name);
     return FileEnd::Skipped;
   }
-  int32_t start = SecondsOfDay();
+  StartProgress(s, a.Size);
   Packet reply;
   FileEnd end = FileEnd::Failed;
   if (Step(s, 'F', Encoded(s, name), reply)) {
@@ -125,12 +127,12 @@ FileEnd SendOne(Session& s, const std::string& path, bool& batchCancelled) {
       console::GotoXY(1, console::WhereY());
       console::ClrEol();
       console::WriteLn(base::Cp(" -> ") + PrintableName(used));
+      s.Shown.LineOpen = false;
     }
     end = FileEnd::Done;
     // Attribute data is sent as it is: its tags ('#' the date) are not prefixed.
     if (s.P.Attributes && Step(s, 'A', AttributeData(a), reply) && !reply.Data.empty() && reply.Data[0] == 'N') {
-      console::WriteLn();
-      console::Write(base::Cp(" Fichier refusé"));
+      ShowOutcome(s, base::Cp(" Fichier refusé"));
       end = Step(s, 'Z', "D", reply) ? FileEnd::Skipped : FileEnd::Failed;
     } else if (s.Why == Failure::None) {
       end = SendData(s, src, batchCancelled);
@@ -138,12 +140,11 @@ FileEnd SendOne(Session& s, const std::string& path, bool& batchCancelled) {
       end = FileEnd::Failed;
     }
   }
-  if (end == FileEnd::Done) ShowLine(" -> Transfert complet !");
+  if (end == FileEnd::Done) ShowOutcome(s, base::Cp(" -> Transfert complet !"));
   if (end == FileEnd::Failed) ShowFailure(s);
-  if (end == FileEnd::Skipped) console::WriteLn();
+  if (end == FileEnd::Skipped) EndCounterLine(s);
   // After a failure the rate counts what the receiver acknowledged.
-  const int64_t counted = end == FileEnd::Failed ? src.Acknowledged : a.Size;
-  ShowTransferRate(start, static_cast<int32_t>(std::min<int64_t>(counted, 0x7FFFFFFF)));
+  ShowRate(s);
   return end;
 }
 
@@ -165,11 +166,12 @@ bool SendBatch(Session& s, const std::vector<std::string>& dosPaths) {
     if (end == FileEnd::Skipped) allSent = false;
   }
   Packet reply;
+  s.Shown.Counting = false;
   if (!Step(s, 'B', "", reply)) {
     ShowFailure(s);
     return false;
   }
-  ShowLine("-> Batch transfert complet !");
+  ShowOutcome(s, base::Cp("-> Batch transfert complet !"));
   return allSent && !batchCancelled;
 }
 

@@ -41,6 +41,15 @@ void ResetKermitOptions();
 // Why a conversation ended badly, for the outcome line.
 enum class Failure { None, Stopped, Retries, PeerError, Protocol, File };
 
+// What the work area shows of the file in flight (transfer/kermit/show.h).
+struct Progress {
+  int64_t Done = 0;       // bytes of the file moved: stored, or acknowledged by the receiver
+  int64_t Size = -1;      // the file's size; -1 when not known
+  int64_t StartMs = 0;    // the clock when the file began
+  bool LineOpen = false;  // the counter's line holds the cursor
+  bool Counting = false;  // a file (or a reply) is in flight: the counter shows its bytes
+};
+
 struct Session {
   explicit Session(Link& line) : Line(line) {}
   Link& Line;
@@ -53,6 +62,7 @@ struct Session {
   int Packets = 0;        // shown by the counter
   Failure Why = Failure::None;
   std::string PeerText;  // the text of the peer's error packet
+  Progress Shown;
 
   int WaitMs() const { return Negotiated ? P.PeerTimeoutS * 1000 : KermitOptions.FirstWaitMs; }
 };
@@ -84,8 +94,13 @@ void Acknowledge(Session& s, const std::string& data = "", int check = 0);
 
 // Tells the peer why we stop (an error packet, not waited for).
 void SendErrorPacket(Session& s, const std::string& text);
-// What a failure shows in the work area (CP437); the peer's text included.
+// What a failure shows in the work area (CP437); the peer's text included,
+// as PeerTextShown gives it.
 std::string FailureText(const Session& s);
+// A peer's error text as it can be shown: the line ends and blanks that
+// end it dropped, a line end inside it as a blank, every other control
+// byte left out, at most 60 characters.
+std::string PeerTextShown(const std::string& text);
 
 // The decoded text of a data field from the peer (names, error texts).
 std::string DecodedText(const Session& s, const std::string& data);

@@ -1,28 +1,114 @@
 #include "transfer/kermit/show.h"
 
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
 #include "base/cp437.h"
 #include "console/console.h"
 #include "transfer/xmodem/packet.h"
 #include "transfer/xmodem/receiver.h"
 
 namespace kermit {
+namespace {
 
-void ShowFileLine(const std::string& name) {
+constexpr int64_t kDayMs = 24LL * 3600 * 1000;
+
+// The clock of the work area: milliseconds of the day, to the hundredth of
+// a second the clock gives.
+int64_t ClockMs() {
+  console::TimeOfDay t = console::GetTime();
+  return ((t.Hour * 60LL + t.Minute) * 60 + t.Second) * 1000 + t.Hundredths * 10;
+}
+
+// Across midnight the clock starts again from 0.
+int64_t ElapsedMs(const Progress& p) { return ((ClockMs() - p.StartMs) % kDayMs + kDayMs) % kDayMs; }
+
+}  // namespace
+
+// The counter's line holds the cursor: what follows goes on the next line.
+void EndCounterLine(Session& s) {
+  if (!s.Shown.LineOpen) return;
+  console::WriteLn();
+  s.Shown.LineOpen = false;
+}
+
+std::string CounterText(int packets, int64_t done, int64_t size, int64_t elapsedMs) {
+  char text[128];
+  int n = 0;
+  if (size >= 0) {
+    const int64_t percent = size == 0 ? 100 : std::min<int64_t>(100, done * 100 / size);
+    n = std::snprintf(text, sizeof text, "  %" PRId64 "/%" PRId64 " octets %" PRId64 " %%", done, size, percent);
+  } else {
+    n = std::snprintf(text, sizeof text, "  %" PRId64 " octets", done);
+  }
+  if (elapsedMs >= 500 && n > 0)
+    std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "  %" PRId64 " o/s", done * 1000 / elapsedMs);
+  return base::Cp("Paquet n°") + std::to_string(packets) + text;
+}
+
+std::string TotalText(int64_t elapsedMs) {
+  char text[64];
+  std::snprintf(text, sizeof text, " Total : %.1f s", static_cast<double>(elapsedMs) / 1000);
+  return text;
+}
+
+std::string RateText(int64_t done, int64_t elapsedMs) {
+  char text[64];
+  std::snprintf(text, sizeof text, " Taux : %4.2f Octets/s", static_cast<double>(done) * 1000 / elapsedMs);
+  return text;
+}
+
+void ShowFileLine(Session& s, const std::string& name, int64_t size) {
+  EndCounterLine(s);
   console::SetAttr(0x6E);
   console::WriteLn();
   console::WriteLn(base::Cp(" Fichier ") + PrintableName(name));
   console::SetAttr(0x2E);
   console::ClrEol();
+  StartProgress(s, size);
 }
 
-void ShowCounter(int packets) {
+void StartProgress(Session& s, int64_t size) {
+  s.Shown = Progress{};
+  s.Shown.Size = size;
+  s.Shown.StartMs = ClockMs();
+  s.Shown.Counting = true;
+}
+
+void ShowCounter(Session& s) {
+  const console::TextState& w = console::Text();
+  // One column short of the width: a character in the last column would
+  // take the cursor to the next row.
+  const auto width = static_cast<size_t>(std::max(1, w.Right - w.Left));
+  std::string text = s.Shown.Counting ? CounterText(s.Packets, s.Shown.Done, s.Shown.Size, ElapsedMs(s.Shown))
+                                      : base::Cp("Paquet n°") + std::to_string(s.Packets);
+  if (text.size() > width) text.resize(width);
   console::GotoXY(1, console::WhereY());
-  console::Write(base::Cp("Paquet n°") + std::to_string(packets));
+  console::Write(text);
+  console::ClrEol();
+  s.Shown.LineOpen = true;
 }
 
-void ShowFailure(const Session& s) {
+void ShowOutcome(Session& s, const std::string& text) {
+  EndCounterLine(s);
+  console::WriteLn(text);
+}
+
+void ShowFailure(Session& s) {
   std::string text = FailureText(s);
-  if (!text.empty()) console::WriteLn(text);
+  if (text.empty()) return;
+  EndCounterLine(s);
+  console::WriteLn(text);
+}
+
+void ShowRate(Session& s) {
+  const int64_t elapsed = ElapsedMs(s.Shown);
+  EndCounterLine(s);
+  s.Shown.Counting = false;
+  if (elapsed < 100) return;
+  console::WriteLn(TotalText(elapsed));
+  console::WriteLn(RateText(s.Shown.Done, elapsed));
 }
 
 }  // namespace kermit
