@@ -1,0 +1,163 @@
+// Alt V against the calculator itself: a list, a real matrix and a program
+// made on the emulated GX of ../shared/hp48emu, fetched from its Kermit
+// server as the main screen's PgDn fetches them, show in the element tree
+// the values the calculator's own stack display shows. Skipped when the
+// emulator harness is not there.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/cp437.h"
+#include "console/headless/headless.h"
+#include "dos/dos.h"
+#include "hp48/elements.h"
+#include "screen/settings.h"
+#include "screen/window.h"
+#include "serial/serial.h"
+#include "support/hp48_calculator.h"
+#include "support/pty_peer.h"
+#include "support/tempdir.h"
+#include "transfer/commands.h"
+#include "transfer/session.h"
+
+namespace {
+
+std::string Squeeze(const std::string& s) {
+  std::string t = std::regex_replace(s, std::regex("\\s+"), " ");
+  if (!t.empty() && t.front() == ' ') t.erase(0, 1);
+  if (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+// Level 1 of the calculator's stack as its screen shows it: from "1:" to
+// the menu line, on one line.
+std::string LevelOne(const std::string& screen) {
+  std::istringstream in(screen);
+  std::string line, out;
+  bool on = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("1:", 0) == 0) {
+      on = true;
+      line.erase(0, 2);
+    } else if (on && line.find('[') == 0) {
+      break;
+    }
+    if (on) out += " " + line;
+  }
+  return Squeeze(out);
+}
+
+// The object as the stack writes it on one line, from the tree's rows:
+// a list's elements in braces, a matrix's rows in brackets, a program's
+// elements (its « and » among them) one after the other.
+std::string StackForm(const std::string& file) {
+  hp48::Nibbles n{reinterpret_cast<const uint8_t*>(file.data()) + 8, (file.size() - 8) * 2};
+  hp48::ElementReader reader(n);
+  hp48::ElementRow row, top;
+  std::string inner;
+  bool first = true;
+  while (reader.Next(row)) {
+    if (first) {
+      top = row;
+      first = false;
+      continue;
+    }
+    if (row.Depth == 1) inner += " " + base::ToUtf8(hp48::RowValue(n, row), false);
+  }
+  if (reader.Fault().Damaged() || first) return "damaged: " + hp48::DamageText(reader.Fault());
+  switch (top.ObjectType) {
+    case hp48::Type::List: return Squeeze("{" + inner + " }");
+    case hp48::Type::Array: return Squeeze("[" + inner.substr(1) + "]");
+    default:
+      // A quoted name lies between two quote marks of its own: ' X ' is 'X'.
+      return Squeeze(std::regex_replace(inner, std::regex("' (\\S+) '"), "'$1'"));
+  }
+}
+
+// Keys from the script first; a wait for a key with none left (the
+// outcome kept until a key) gets a blank.
+class AnsweringConsole : public console::headless::HeadlessConsole {
+ public:
+  void PollInput(int timeout_ms, bool blocking) override {
+    if (blocking && KeysLeft() == 0) Keys("Space");
+    HeadlessConsole::PollInput(timeout_ms, blocking);
+  }
+};
+
+class Hp48ViewInterop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (EmulatedCalculator::HarnessFolder().empty()) GTEST_SKIP() << "no HP48 emulator harness (../shared/hp48emu)";
+    calc_ = std::make_unique<EmulatedCalculator>(dir_.Path() + "/emu");
+    switch (calc_->Start()) {
+      case EmulatedCalculator::Outcome::Ready: break;
+      case EmulatedCalculator::Outcome::NoEmulator: GTEST_SKIP() << "no HP48 emulator here:\n" << calc_->LastOutput();
+      case EmulatedCalculator::Outcome::Failed:
+        FAIL() << "the emulated calculator did not come up:\n" << calc_->Diagnostics();
+    }
+    console::headless::Install(25);
+    con_ = std::make_unique<AnsweringConsole>();
+    con_->RealTime = true;
+    console::SetBackend(con_.get());
+    ResetWindows();
+    ResetAppSettings();
+    ResetTransferState();
+    OpenWindow(kWorkSlot, 27, 10, 79, 24, base::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
+    dir_.Mkdir("T");
+    setenv("VORLANE_DRIVE_T", (dir_.Path() + "/T").c_str(), 1);
+    dos::InitDrives();
+    ASSERT_EQ(dos::ChangeFolder("T:\\"), dos::Ok);
+    SetComDevice(1, calc_->Wire());
+    InitSerialPorts();
+    AppSettings.Protocol = "K~erm";
+  }
+  void TearDown() override {
+    console::SetBackend(nullptr);
+    ResetWindows();
+    unsetenv("VORLANE_COM1");
+    unsetenv("VORLANE_DRIVE_T");
+    InitSerialPorts();
+    dos::InitDrives();
+    calc_.reset();
+  }
+
+  TempDir dir_;
+  std::unique_ptr<EmulatedCalculator> calc_;
+  std::unique_ptr<AnsweringConsole> con_;
+};
+
+TEST_F(Hp48ViewInterop, ListMatrixAndProgramShowAsTheCalculatorShowsThem) {
+  struct {
+    const char* Name;
+    const char* Typed;
+  } objects[] = {
+      {"L", "{ 1.5 \"A\" (2,3) 'X' # 255d 1000000000000 .0025 }"},
+      {"M", "[[ 1 2.5 ][ 3 .001 ]]"},
+      {"P", "« 1 2 + DUP 'X' STO »"},
+  };
+  std::vector<std::string> shown;
+  for (const auto& o : objects) {
+    ASSERT_TRUE(calc_->Run(o.Typed)) << calc_->Screen();
+    ASSERT_TRUE(calc_->Run(std::string("'") + o.Name + "' STO")) << calc_->Screen();
+    ASSERT_TRUE(calc_->Run(std::string("'") + o.Name + "' RCL")) << calc_->Screen();
+    shown.push_back(LevelOne(calc_->Screen()));
+    ASSERT_TRUE(calc_->Run("CLEAR")) << calc_->Screen();
+  }
+  ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->Diagnostics();
+  KeyWatchdog dog(90000);
+  for (size_t i = 0; i < std::size(objects); ++i) {
+    con_->Type(objects[i].Name);
+    con_->Keys("Enter");
+    ASSERT_TRUE(ReceiveCommand());
+    ASSERT_TRUE(TransferState.LastTransferOk) << con_->Dump();
+    EXPECT_EQ(StackForm(dir_.Read(std::string("T/") + objects[i].Name)), shown[i]) << objects[i].Typed;
+  }
+  dog.Disarm();
+  EXPECT_FALSE(dog.Fired()) << "a command had to be stopped with Escape";
+}
+
+}  // namespace
