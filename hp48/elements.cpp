@@ -129,6 +129,67 @@ std::string LibraryText(const Nibbles& n, uint64_t at) {
   return t + ", " + std::to_string(commands) + " commande" + (commands == 1 ? "" : "s");
 }
 
+// A unit as the calculator writes it ("5_m/s^2", "2_km"): its elements
+// evaluated as the reverse Polish expression they are. Empty for anything
+// that is not such an expression.
+std::string UnitText(const Nibbles& n, uint64_t at) {
+  constexpr int kMaxElements = 64;
+  struct Term {
+    std::string Text;
+    bool Compound = false;  // holds * or /
+  };
+  std::vector<Term> stack;
+  std::string number;
+  uint64_t pos = at + 5;
+  for (int count = 0; count < kMaxElements; ++count) {
+    if (pos + 5 > n.Count) return {};
+    const uint32_t v = n.Field(pos, 5);
+    Decimal real;
+    std::string text;
+    if (v == kSemi) {
+      return stack.empty() && !number.empty() ? number : std::string();
+    } else if (v == 0x02933 && pos + 21 <= n.Count) {
+      text = StandardText(ReadReal(n, pos + 5));
+      pos += 21;
+    } else if (RomReal(v, real)) {
+      text = StandardText(real);
+      pos += 5;
+    } else if (v == 0x02A2C && pos + 10 <= n.Count) {
+      const uint64_t len = n.Field(pos + 5, 5);
+      if (len < 5 || pos + 5 + len > n.Count) return {};
+      text = Chars(n, pos + 10, (len - 5) / 2);
+      pos += 5 + len;
+    } else if (v == 0x029BF && pos + 7 <= n.Count) {
+      text = Chars(n, pos + 5, 1);
+      pos += 7;
+    } else {
+      const UnitOperator op = UnitOperatorAt(v);
+      pos += 5;
+      if (op == UnitOperator::None) return {};
+      if (op == UnitOperator::End) {
+        if (stack.size() != 2) return {};
+        number = stack[0].Text + "_" + stack[1].Text;
+        stack.clear();
+        continue;
+      }
+      if (stack.size() < 2) return {};
+      Term b = stack.back();
+      stack.pop_back();
+      Term& a = stack.back();
+      switch (op) {
+        case UnitOperator::Prefix: a.Text += b.Text; break;
+        case UnitOperator::Times: a = {a.Text + "*" + (b.Compound ? "(" + b.Text + ")" : b.Text), true}; break;
+        case UnitOperator::Divide: a = {a.Text + "/" + (b.Compound ? "(" + b.Text + ")" : b.Text), true}; break;
+        case UnitOperator::Power: a = {(a.Compound ? "(" + a.Text + ")" : a.Text) + "^" + b.Text, false}; break;
+        default: return {};
+      }
+      continue;
+    }
+    stack.push_back({text, false});
+  }
+  return {};
+}
+
 std::string ObjectValue(const Nibbles& n, const ElementRow& row, size_t limit) {
   const uint64_t at = row.At;
   switch (row.ObjectType) {
@@ -169,6 +230,7 @@ std::string ObjectValue(const Nibbles& n, const ElementRow& row, size_t limit) {
     case Type::Code: return Bytes(5 + n.Field(at + 5, 5));
     case Type::RomPointer:
       return "XLIB " + std::to_string(n.Field(at + 5, 3)) + " " + std::to_string(n.Field(at + 8, 3));
+    case Type::Unit: return UnitText(n, at);
     case Type::Unknown: return "prologue " + Hex5(n.Field(at, 5));
     default: return {};
   }

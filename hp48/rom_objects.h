@@ -11,6 +11,9 @@ namespace hp48 {
 
 // The command's name (UTF-8), or nullptr when the address is not one known.
 const char* RomCommandName(uint32_t address);
+// The operators of a unit's expression.
+enum class UnitOperator : uint8_t { None, Times, Divide, Power, Prefix, End };
+UnitOperator UnitOperatorAt(uint32_t address);
 // True, with the number, when the address is one of the ROM's reals.
 bool RomReal(uint32_t address, Decimal& value);
 

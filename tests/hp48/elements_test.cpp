@@ -101,7 +101,36 @@ TEST(ElementTree, RowsOfObjectsMadeOnTheCalculatorAndByHand) {
        {"Algébrique", "  Nom global  X", "  Réel  2", "  Commande  *", "  Réel  1", "  Commande  +"}},
       {"unit",
        FixtureBytes("objects/UN.HP"),
-       {"Unité", "  Réel  5", "  Chaîne  \"m\"", "  Chaîne  \"s\"", "  Commande  /", "  Commande  #10B86h"}},
+       {"Unité  5_m/s", "  Réel  5", "  Chaîne  \"m\"", "  Chaîne  \"s\"", "  Commande  /", "  Commande  _"}},
+      // As the GX stores 2_km and 2.5_(k*m)^2/s (with a ROM real 2 as the exponent).
+      {"unit with a prefix",
+       Obj()
+           .F(0x02ADA, 5)
+           .F(0x2A2DE, 5)
+           .F(0x029BF, 5)
+           .F('k', 2)
+           .Str("m")
+           .F(0x10B7C, 5)
+           .F(0x10B86, 5)
+           .F(kSemi, 5)
+           .File(),
+       {"Unité  2_km", "  Réel  2", "  Caractère  'k'", "  Chaîne  \"m\"", "  Commande  #10B7Ch", "  Commande  _"}},
+      {"unit with a power of a product",
+       Obj()
+           .F(0x02ADA, 5)
+           .Real("25", 0)
+           .Str("k")
+           .Str("m")
+           .F(0x10B5E, 5)
+           .F(0x2A2DE, 5)
+           .F(0x10B72, 5)
+           .Str("s")
+           .F(0x10B68, 5)
+           .F(0x10B86, 5)
+           .F(kSemi, 5)
+           .File(),
+       {"Unité  2.5_(k*m)^2/s", "  Réel  2.5", "  Chaîne  \"k\"", "  Chaîne  \"m\"", "  Commande  *", "  Réel  2",
+        "  Commande  ^", "  Chaîne  \"s\"", "  Commande  /", "  Commande  _"}},
       {"vector", FixtureBytes("objects/AR.HP"), {"Tableau  { 3 }", "  [ 1 2 3 ]"}},
       {"complex vector", FixtureBytes("objects/CA.HP"), {"Tableau  { 2 }", "  [ (1,2) (3,4) ]"}},
       {"directory",
