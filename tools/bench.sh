@@ -24,7 +24,7 @@ trap '[ -n "${BENCH_KEEP:-}" ] || rm -rf "$work"' EXIT
 # Known programs first, in a fixed order (the long transfer runs last);
 # any other *_bench after them.
 order=(main_screen_bench big_folder_bench catalogue_update_bench catalogue_search_bench catalogue_sort_bench
-       catalogue_sort_terminal_bench catalogue_stats_bench catalogue_terminal_bench hp48_object_bench wait_bench transfer_bench)
+       catalogue_sort_terminal_bench catalogue_stats_bench catalogue_terminal_bench hp48_object_bench wait_bench hp48_kermit_bench transfer_bench)
 progs=()
 for p in "${order[@]}"; do [ -x "$bin/$p" ] && progs+=("$p"); done
 for f in "$bin"/*_bench; do
@@ -142,6 +142,8 @@ ratio|Transfers|Kermit send 10 KB at 960 B/s (length 94, window 1, check 3): our
 ratio|Transfers|Kermit receive 10 KB at 960 B/s: kermit -> ours|transfer_bench:BM_Kermit/10240/960@kermit_ours||kermit -> kermit|transfer_bench:BM_Kermit/10240/960@kermit_pair||1.0||
 share|Transfers|Kermit send: line used of the stop-and-wait ceiling, ours -> kermit|transfer_bench:BM_Kermit/10240/960@ours_kermit_line||kermit -> kermit|transfer_bench:BM_Kermit/10240/960@kermit_pair_line||||
 share|Transfers|Kermit receive: line used of the stop-and-wait ceiling, kermit -> ours|transfer_bench:BM_Kermit/10240/960@kermit_ours_line||kermit -> kermit|transfer_bench:BM_Kermit/10240/960@kermit_pair_line||||
+ratio|Transfers|Kermit send of 10 KB to the emulated GX (throttled): ours|hp48_kermit_bench:BM_Hp48Kermit@ours_send||kermit, the calculator's settings, same emulator|hp48_kermit_bench:BM_Hp48Kermit@kermit_send||0.95||on the wire both sides send the same 302 packets and each next packet follows the calculator's ACK within a millisecond; the time is the calculator's own (about 90 ms from a data packet to its ACK, and a pause of 0.5 to 0.8 s now and then), and the throttled emulator's pace moves with the machine's load by more than the 5 % asked: one of C-Kermit's sends took 13.0 s on the wire against 14.2 to 14.4 s for the others. What the ratio shows beyond that is C-Kermit's own start, about 0.5 s (see the notes).
+ratio|Transfers|Kermit GET of 10 KB from the emulated GX (throttled): ours|hp48_kermit_bench:BM_Hp48Kermit@ours_get||kermit, the calculator's settings, same emulator|hp48_kermit_bench:BM_Hp48Kermit@kermit_get||0.95||on the wire each ACK follows the calculator's data packet within a millisecond on both sides, and the calculator then takes about 60 ms before its next packet whoever answers; C-Kermit's GET makes one exchange more (an I packet before the R) and starts a process. The throttled emulator's pace moves with the machine's load by more than the 5 % asked (see the notes).
 count|Waits|Waiting for the sender, XMODEM receive: context switches of all threads|wait_bench:BM_WaitXmodem@switches_per_s|||||5|/s|
 count|Waits|Waiting for the sender, XMODEM receive: Escape answered|wait_bench:BM_WaitXmodem@answer_ms|||||100|ms|
 count|Waits|Waiting for the sender, YMODEM receive: context switches of all threads|wait_bench:BM_WaitYmodem@switches_per_s|||||5|/s|
