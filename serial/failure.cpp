@@ -51,12 +51,15 @@ std::array<std::string, 2> Texts(const PortFailure& f) {
     case PortFault::Missing:
       return {com + " : " + f.Device + " n'existe pas.",
               "Branchez le câble (ou l'adaptateur USB), ou nommez le bon périphérique : " + naming + "."};
-    case PortFault::Denied: {
-      const std::string group = f.Group.empty() ? "dialout" : f.Group;
-      return {com + " : accès refusé à " + f.Device + " (groupe " + group + ").",
-              "Rejoignez le groupe " + group + " : sudo usermod -aG " + group +
+    case PortFault::Denied:
+      if (f.Group.empty())
+        return {com + " : accès refusé à " + f.Device + " (réservé à " +
+                    (f.Owner.empty() ? "son propriétaire" : f.Owner) + ").",
+                "Donnez-le au groupe dialout (règle udev GROUP=\"dialout\", MODE=\"0660\"), puis rejoignez ce groupe : "
+                "sudo usermod -aG dialout $USER, et ouvrez une nouvelle session."};
+      return {com + " : accès refusé à " + f.Device + " (groupe " + f.Group + ").",
+              "Rejoignez le groupe " + f.Group + " : sudo usermod -aG " + f.Group +
                   " $USER, puis ouvrez une nouvelle session."};
-    }
     case PortFault::Busy:
       return {com + " : " + f.Device + " est occupé par " + Who(f.Holder) +
                   (f.LockFile.empty() ? "." : " (verrou " + f.LockFile + ")."),

@@ -20,7 +20,8 @@ struct PortFailure {
   PortFault Fault = PortFault::None;
   int Port = 0;  // 1 to 4
   std::string Device;
-  std::string Group;     // the device's group (Denied)
+  std::string Group;     // Denied: the device's group, when that group may open it
+  std::string Owner;     // Denied: the device's owner
   LockHolder Holder;     // Busy: who holds it, pid 0 when not known
   std::string LockFile;  // Busy: the lock file that says so, empty for an exclusive open
   int32_t Baud = 0;      // Refused

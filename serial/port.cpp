@@ -2,6 +2,7 @@
 // service thread that stands in for the UART interrupt.
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -85,6 +86,12 @@ std::string GroupOf(gid_t gid) {
   return getgrgid_r(gid, &g, buf, sizeof buf, &found) == 0 && found ? found->gr_name : "";
 }
 
+std::string OwnerOf(uid_t uid) {
+  char buf[1024];
+  passwd pw{}, *found = nullptr;
+  return getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found ? found->pw_name : "";
+}
+
 PortFault FaultOfErrno(int error) {
   switch (error) {
     case EACCES:
@@ -101,8 +108,13 @@ int GiveUp(int port, int fd, PortFailure& failure, PortFault fault) {
   failure.Fault = fault;
   if (fault == PortFault::Busy && failure.Holder.Pid == 0) failure.Holder = FindDeviceHolder(failure.Device);
   if (fault == PortFault::Denied) {
+    // A group is worth joining only when it may read and write the device.
     struct stat st {};
-    if (stat(failure.Device.c_str(), &st) == 0) failure.Group = GroupOf(st.st_gid);
+    if (stat(failure.Device.c_str(), &st) == 0) {
+      if ((st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP) && st.st_gid != 0)
+        failure.Group = GroupOf(st.st_gid);
+      failure.Owner = OwnerOf(st.st_uid);
+    }
   }
   if (fd >= 0) close(fd);
   ReleaseLock(g_lockFile[port]);

@@ -17,14 +17,15 @@ mkdir -p "$d/HP"
 e2e_ini "$start" 'D:\HP' COM1 9600 Kermit 1024
 
 # run ARGS...: the program with these arguments, VORLANE_COM1 naming a
-# device that does not exist (the option must win over it).
+# device that does not exist (the option must win over it). AS, when set,
+# is a command the program runs under (another user).
 run() {
   rm -f "$WORK/rc" "$WORK/pid"
   {
     echo "cd $(printf %q "$start")"
     echo "stty -g >$WORK/stty.before"
     # A subshell that becomes the program: its pid is the program's.
-    printf '(echo $BASHPID >%q; exec env VORLANE_DRIVE_D=%q VORLANE_COM1=/nonexistent/ttyS9 %q' "$WORK/pid" "$d" "$BIN"
+    printf '(echo $BASHPID >%q; exec %s env VORLANE_DRIVE_D=%q VORLANE_COM1=/nonexistent/ttyS9 %q' "$WORK/pid" "${AS:-}" "$d" "$BIN"
     printf ' %q' "$@"
     printf ' 2>%q)\n' "$WORK/stderr"
     echo "echo \$? >$WORK/rc.tmp"
@@ -64,6 +65,24 @@ E2E_PTY="$WORK/pty"
 e2e_ptypair "$E2E_PTY"
 line=$E2E_PTY/a lock=$(lock_of "$E2E_PTY/a")
 rm -f "$lock"  # a pseudo-terminal's number is used again and again
+
+step "a device of the group dialout, the user not in it: how to join it"
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && getent group dialout >/dev/null; then
+  dev=$(readlink -f "$line")
+  chgrp dialout "$dev" && chmod 660 "$dev"
+  chmod 755 "$WORK" "$start" "$d" "$d/HP" && chmod 644 "$start/HP48.INI"
+  AS="setpriv --reuid=65534 --regid=65534 --clear-groups" run "--com1=$line"
+  press PgDn
+  wait_for " PORT COM non ouvrable"
+  press Space
+  wait_work "COM1 : accès refusé à $line (groupe dialout)."
+  wait_work "sudo usermod -aG dialout \$USER"
+  press Escape
+  e2e_wait_exit 0
+  grep -qF "accès refusé à $line (groupe dialout)" "$WORK/stderr" || fail "stderr: $(cat "$WORK/stderr")"
+else
+  echo "(not root, or no setpriv or dialout group: not tried)"
+fi
 
 step "C-Kermit holds the line: refused, C-Kermit named"
 # Its own pause bounds it (and the cleanup kills it).

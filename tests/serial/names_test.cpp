@@ -80,8 +80,8 @@ TEST_F(Naming, TheOptionWinsThenTheEnvironmentThenTheSettings) {
 // The work area's lines: the device, the reason and what to do, within its
 // width, for every reason a port does not open.
 PortFailure Failure(PortFault fault, int port, const char* device, const char* group = "", LockHolder holder = {},
-                    const char* lockFile = "", int32_t baud = 0) {
-  return {fault, port, device, group, holder, lockFile, baud};
+                    const char* lockFile = "", int32_t baud = 0, const char* owner = "") {
+  return {fault, port, device, group, owner, holder, lockFile, baud};
 }
 
 TEST(PortFailureWords, EachReasonSaysWhatToDo) {
@@ -92,6 +92,9 @@ TEST(PortFailureWords, EachReasonSaysWhatToDo) {
       {Failure(PortFault::Missing, 1, "/dev/ttyUSB0"), {"/dev/ttyUSB0 n'existe pas", "Branchez le câble", "--com1"}},
       {Failure(PortFault::Denied, 1, "/dev/ttyUSB0", "dialout"),
        {"accès refusé à /dev/ttyUSB0", "groupe dialout", "sudo usermod -aG dialout $USER"}},
+      // A device its group may not open: joining that group would not help.
+      {Failure(PortFault::Denied, 1, "/dev/ttyUSB0", "", {}, "", 0, "root"),
+       {"réservé à root", "règle udev", "sudo usermod -aG dialout $USER"}},
       {Failure(PortFault::Busy, 2, "/dev/ttyS1", "", {4242, "minicom"}, "/run/lock/LCK..ttyS1"),
        {"COM2", "occupé par minicom (pid 4242)", "LCK..ttyS1", "Quittez ce programme"}},
       {Failure(PortFault::Busy, 1, "/dev/ttyS0"), {"occupé par un autre programme"}},
