@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace image {
@@ -76,6 +77,12 @@ bool ReadPixels(png_structp png, png_bytepp rows) {
   return true;
 }
 
+bool ReadRow(png_structp png, png_bytep row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_row(png, row, nullptr);
+  return true;
+}
+
 // Dark when the colour laid over white is below half brightness:
 // luma (weights in thousandths) * alpha + white * (255 - alpha) < 127.5 * 255.
 bool Dark(const uint8_t* rgba) {
@@ -125,6 +132,11 @@ PngRead DecodePng(const uint8_t* data, size_t size, bool (*fits)(uint32_t width,
   png_set_read_fn(s.Png, &in, ReadBytes);
   // The size allowed is the caller's to say, with a message of its own.
   png_set_user_limits(s.Png, 0x7FFFFFFF, 0x7FFFFFFF);
+  // Only the header, the palette, the transparency and the pixels matter:
+  // every other chunk (text, colour profiles, ...) is skipped unread, so
+  // that no length a file claims makes libpng take memory for it.
+  png_set_keep_unknown_chunks(s.Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_chunk_malloc_max(s.Png, 1 << 20);
   if (!ReadHeader(s.Png, s.Info)) {
     out.Detail = sink.Message;
     return out;
@@ -139,20 +151,32 @@ PngRead DecodePng(const uint8_t* data, size_t size, bool (*fits)(uint32_t width,
     out.Detail = sink.Message;
     return out;
   }
+  // A picture sent row by row needs one row in memory; an interlaced one
+  // comes in passes over the whole of it. Left uninitialised: libpng fills
+  // every pixel, or the picture is not taken.
   const size_t stride = static_cast<size_t>(out.Width) * 4;
-  std::vector<uint8_t> pixels(stride * out.Height);
-  std::vector<png_bytep> rows(out.Height);
-  for (uint32_t y = 0; y < out.Height; ++y) rows[y] = pixels.data() + y * stride;
-  if (!ReadPixels(s.Png, rows.data())) {
+  const bool interlaced = png_get_interlace_type(s.Png, s.Info) != PNG_INTERLACE_NONE;
+  const uint32_t held = interlaced ? out.Height : 1;
+  std::unique_ptr<uint8_t[]> pixels(new uint8_t[stride * held]);
+  std::vector<png_bytep> rows(held);
+  for (uint32_t y = 0; y < held; ++y) rows[y] = pixels.get() + y * stride;
+  Bitmap picture = BlankBitmap(out.Width, out.Height);
+  if (interlaced && !ReadPixels(s.Png, rows.data())) {
     out.Detail = sink.Message;
     return out;
   }
+  for (uint32_t y = 0; y < out.Height; ++y) {
+    if (!interlaced && !ReadRow(s.Png, rows[0])) {
+      out.Detail = sink.Message;
+      return out;
+    }
+    const uint8_t* row = rows[interlaced ? y : 0];
+    for (uint32_t x = 0; x < out.Width; ++x)
+      if (Dark(row + 4 * static_cast<size_t>(x))) picture.Set(x, y);
+  }
   // What follows the pixels (text, time, the end chunk) is not read: a
   // picture whose last chunks were lost is still the picture.
-  out.Picture = BlankBitmap(out.Width, out.Height);
-  for (uint32_t y = 0; y < out.Height; ++y)
-    for (uint32_t x = 0; x < out.Width; ++x)
-      if (Dark(rows[y] + 4 * static_cast<size_t>(x))) out.Picture.Set(x, y);
+  out.Picture = std::move(picture);
   out.Fault = PngFault::None;
   return out;
 }
