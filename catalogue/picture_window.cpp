@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "base/cp437.h"
 #include "catalogue/object_details.h"
@@ -49,8 +50,7 @@ class PictureWindow {
     OpenWindow(kPictureSlot, 1, 1, 80, static_cast<uint8_t>(lines_), base::Cp(" Image GROB de la HP48 "), 5, kTitleAttr,
                kFrameAttr);
     HideCursor();
-    console::ClrScr();
-    Draw();
+    Draw();  // every cell inside the frame
     if (p_.FromPng) WriteConverted();
     while (!KeyDone(ReadCommandKey())) {
     }
@@ -182,11 +182,41 @@ class PictureWindow {
 
   // Screen rows (0-based): the status at 1, the picture from 2, the hint
   // on the last row inside the frame.
+  // Each row of cells shows two rows of pixels. Where both are inside the
+  // picture, four columns at a time: a nibble of the upper row and the one
+  // below it give the four cells at once.
   void DrawPicture() {
+    using Quad = std::array<console::Cell, 4>;
+    static const std::array<Quad, 256> kQuads = [] {
+      const console::Cell both[4] = {TwoPixels(kLight, kLight), TwoPixels(kDark, kLight), TwoPixels(kLight, kDark),
+                                     TwoPixels(kDark, kDark)};
+      std::array<Quad, 256> t;
+      for (unsigned i = 0; i < 256; ++i)
+        for (unsigned k = 0; k < 4; ++k) t[i][k] = both[((i >> k) & 1) | ((i >> (k + 4)) & 1) << 1];
+      return t;
+    }();
+    const hp48::GrobLayout& g = p_.Layout;
+    const uint64_t end = std::min<uint64_t>(g.Width, left_ + kColumns);
+    const uint64_t from = left_ & ~uint64_t{3};
+    std::array<console::Cell, kColumns + 8> quads;
     std::array<console::Cell, kColumns> cells;
     for (int r = 0; r < rows_; ++r) {
       const uint64_t y = top_ + 2 * static_cast<uint64_t>(r);
-      for (int c = 0; c < kColumns; ++c) cells[c] = TwoPixels(Colour(left_ + c, y), Colour(left_ + c, y + 1));
+      cells.fill(TwoPixels(kOutside, kOutside));
+      if (y + 1 < g.Height) {
+        const uint8_t* upper = p_.File.data() + hp48::kGrobRowsAt + y * g.RowBytes;
+        const uint8_t* lower = upper + g.RowBytes;
+        for (uint64_t x = from; x < end; x += 4) {
+          const unsigned shift = x & 4;
+          const unsigned u = (upper[x >> 3] >> shift) & 0xF, l = (lower[x >> 3] >> shift) & 0xF;
+          std::memcpy(&quads[x - from], kQuads[u | l << 4].data(), sizeof(Quad));
+        }
+        std::copy(quads.begin() + (left_ - from), quads.begin() + (end - from), cells.begin());
+      } else if (y < g.Height) {
+        for (uint64_t x = left_; x < end; ++x) cells[x - left_] = TwoPixels(Colour(x, y), kOutside);
+      }
+      if (!empty_ && (y == y_ || y + 1 == y_) && x_ >= left_ && x_ < left_ + kColumns)
+        cells[x_ - left_] = TwoPixels(Colour(x_, y), Colour(x_, y + 1));
       console::PutCells(1, 2 + r, cells.data(), kColumns);
     }
   }
@@ -203,21 +233,28 @@ class PictureWindow {
       right = "Pixel " + std::to_string(x_) + "," + std::to_string(y_) + (p_.At(x_, y_) ? " allumé" : " éteint");
     }
     if (changed_) right += "  Modifié";
-    WriteAt(1, 1, base::Cp(left), kTextAttr);
+    // The name on the left, the cursor on the right: one row written whole.
+    std::string line = base::Cp(left);
     const std::string shown = base::Cp(right + " ");
-    WriteAt(static_cast<uint8_t>(kColumns + 1 - std::min<size_t>(shown.size(), kColumns)), 1, shown, kTextAttr);
+    line.resize(kColumns - std::min<size_t>(shown.size(), kColumns), ' ');
+    DrawRow(1, line + shown, kTextAttr);
   }
 
   void DrawHint() {
-    FillAt(1, static_cast<uint8_t>(lines_ - 2), kColumns, ' ', kHintAttr);
-    WriteAt(1, static_cast<uint8_t>(lines_ - 2), base::Cp(kHint), kHintAttr);
+    static const std::string hint = base::Cp(kHint);
+    DrawRow(lines_ - 2, hint, kHintAttr);
     said_ = false;
   }
 
   void Say(const std::string& cp437, uint8_t attr) {
-    FillAt(1, static_cast<uint8_t>(lines_ - 2), kColumns, ' ', attr);
-    WriteAt(2, static_cast<uint8_t>(lines_ - 2), cp437, attr);
+    DrawRow(lines_ - 2, " " + cp437, attr);
     said_ = true;
+  }
+
+  // A row inside the frame, blanks after the text.
+  static void DrawRow(int y, std::string cp437, uint8_t attr) {
+    cp437.resize(kColumns, ' ');
+    WriteAt(1, static_cast<uint8_t>(y), cp437, attr);
   }
 
   Picture& p_;

@@ -105,6 +105,13 @@ void PutCells(int col, int row, const Cell* cells, int count) {
 }
 
 void ReadCells(int col, int row, Cell* cells, int count) {
+  // A run inside the screen is one copy (a window's save reads the screen
+  // it covers at each opening); the rest cell by cell, blanks off it.
+  if (row >= 0 && row < g_screen.Rows && col >= 0 && count > 0 && col + count <= kColumns) {
+    const Cell* from = &g_screen.Cells[row * kColumns + col];
+    std::copy(from, from + count, cells);
+    return;
+  }
   for (int i = 0; i < count; ++i) cells[i] = GetCell(col + i, row);
 }
 

@@ -1,6 +1,7 @@
 #include "screen/window.h"
 
 #include <algorithm>
+#include <array>
 
 #include "console/console.h"
 
@@ -113,7 +114,8 @@ void WriteAt(uint8_t x, uint8_t y, const std::string& text, uint8_t attr) {
 void FillAt(uint8_t x, uint8_t y, uint8_t count, uint8_t ch, uint8_t attr) {
   int col, row, fit;
   if (!ClipRun(x, y, count, col, row, fit)) return;
-  std::vector<console::Cell> cells(static_cast<size_t>(fit), console::Cell{ch, attr});
+  std::array<console::Cell, 256> cells;
+  std::fill_n(cells.begin(), fit, console::Cell{ch, attr});
   console::PutCells(col, row, cells.data(), fit);
 }
 
