@@ -179,6 +179,8 @@ ratio|HP48 objects|Details of a 100 KB library (Alt I: read, walk, BYTES checksu
 rinfo|HP48 objects|Details of a 100 KB program of small elements (the walk's worst case)|hp48_object_bench:BM_Details/1||read the file once|hp48_object_bench:BM_ReadFile/1||||
 ratio|HP48 objects|Alt V over a 100 KB program of small elements (read, window of 50 lines drawn, Esc)|hp48_object_bench:BM_View/0||read the file once|hp48_object_bench:BM_ReadFile/1||3.0||the window reads only the rows it shows; the file's read is most of the time, the window's frame, its 36 rows and the screen given back the rest.
 rinfo|HP48 objects|Alt V over the same program, End pressed (every row read and the last page shown)|hp48_object_bench:BM_View/1||read the file once|hp48_object_bench:BM_ReadFile/1||||
+ratio|HP48 objects|Alt G over the calculator's 131 x 64 picture (read, GROB checked, window over the whole screen drawn, Esc)|picture_bench:BM_Picture||read the file once (open, read)|picture_bench:BM_ReadFloor||3.0||the file is 1,152 bytes: the plain read takes about 2 µs, reading it through the DOS layer (its 8.3 name looked up, the entry checked to be a regular file, its size asked) about 4.5 µs, of the 7.4 µs of Alt G; checking the GROB and a window over the whole screen (2,000 cells saved, drawn and given back) take the other 2.5 µs. Against the DOS layer's own read (next row) the ratio is about 1.6.
+rinfo|HP48 objects|Alt G over that picture|picture_bench:BM_Picture||read once through the DOS layer|picture_bench:BM_ReadDos||||
 EOF
 
 table=$work/table.md
