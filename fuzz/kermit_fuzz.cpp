@@ -1,8 +1,9 @@
 // The Kermit packet decoder and the Kermit receiver (and sender and
 // client) fed by an arbitrary byte stream from the peer: whatever it says,
 // the conversation ends, never crashes, and writes only plain files inside
-// the current folder. The line is held in memory and time never passes: a
-// wait with nothing left to read ends as a key press (Escape) ends it.
+// the current folder. The line is held in memory (tests/support) and time
+// never passes: a wait with nothing left to read ends as a key press
+// (Escape) ends it.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "base/exit.h"
 #include "console/headless/headless.h"
 #include "fuzz_folder.h"
+#include "support/memory_line.h"
 #include "transfer/kermit/attr.h"
 #include "transfer/kermit/client.h"
 #include "transfer/kermit/encode.h"
@@ -21,19 +23,9 @@
 
 namespace {
 
-struct MemoryLink : kermit::Link {
-  const uint8_t* Data;
-  size_t Size, Pos = 0;
-  MemoryLink(const uint8_t* data, size_t size) : Data(data), Size(size) {}
-  Wait Read(uint8_t& byte, int) override {
-    if (Pos == Size) return Wait::Key;
-    byte = Data[Pos++];
-    return Wait::Byte;
-  }
-  void Write(const std::string&) override {}
-  void DropInput() override {}  // what the peer says comes after the drop
-  void Pause(int) override {}
-  uint8_t TakeKey() override { return 0x1B; }
+// What the peer says comes after any drop of the input.
+struct FuzzLine : MemoryLine {
+  void Flush() override {}
 };
 
 void EmptyFolder() {
@@ -64,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BackToFuzzFolder();
   EmptyFolder();
   console::headless::Install(25);
-  MemoryLink line(data + 1, size - 1);
+  FuzzLine line;
+  line.Send(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  line.IdleLimitMs = 0;  // no time passes: a wait with nothing left ends as Escape
   kermit::Session s(line);
   try {
     std::string text;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "transfer/names.h"
 #include "transfer/xmodem/receiver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t n = size < sizeof packet ? size : sizeof packet;
   for (size_t i = 0; i < n; ++i) packet[i] = data[i];
   uint16_t length = size > 128 ? 1024 : 128;
-  HeaderInfo h = ParseHeaderPacket(packet, length);
+  xmodem::HeaderInfo h = xmodem::ParseHeaderPacket(packet, length);
   if (h.SizeKnown && h.Size < 0) abort();
   if (IsSafeReceivedName(h.Name)) {
     if (h.Name.find('/') != std::string::npos || h.Name.find('\\') != std::string::npos ||
@@ -20,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)PrintableName(h.Name);
   int32_t size32 = 0;
-  (void)ParseHeaderSize(std::string(reinterpret_cast<const char*>(data), size), size32);
+  (void)xmodem::ParseHeaderSize(std::string(reinterpret_cast<const char*>(data), size), size32);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "serial/names.h"
 #include "shell/folder_list.h"
 #include "shell/settings_file.h"
+#include "transfer/protocols.h"
 
 namespace {
 
@@ -63,20 +64,10 @@ void CycleConfigValue(ConfigValues& v, uint8_t key) {
     // The port key is always 1, whatever digit the button shows.
     case '1': v.Port = v.Port == "COM1~" ? "COM2~" : "COM1~"; break;
     case '0': v.Speed = NextSpeed(v.Speed); break;
-    case 'X':
-      if (v.Protocol == "X~mod") v.Protocol = "Y~mod";
-      break;
-    case 'Y':
-      if (v.Protocol == "Y~mod") v.Protocol = "X~mod";
-      break;
-    case 'K': {
-      const std::string kermit = InfoOf(TransferProtocol::Kermit).Marked;
-      v.Protocol = v.Protocol == kermit ? "X~mod" : kermit;
-      break;
-    }
     case 'O': v.Use1KBlocks = v.Use1KBlocks ? 0 : 1; break;
     case 'L': v.Lines = NextLines(v.Lines); break;
-    default: break;
+    // The protocol keys are those of the protocol table.
+    default: v.Protocol = DialogProtocolAfter(v.Protocol, key); break;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "screen/settings.h"
 #include "screen/text.h"
 #include "screen/window.h"
+#include "transfer/protocols.h"
 
 std::vector<FolderEntry> FolderEntries;
 uint16_t EntryCount = 0;

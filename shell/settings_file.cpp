@@ -12,6 +12,7 @@
 #include "screen/text.h"
 #include "screen/window.h"
 #include "serial/names.h"
+#include "transfer/protocols.h"
 
 namespace {
 

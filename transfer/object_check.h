@@ -4,7 +4,7 @@
 #include <string>
 
 #include "hp48/object.h"
-#include "transfer/commands.h"
+#include "transfer/marked.h"
 
 // The report of a file given by its DOS path; found is false when the file
 // cannot be opened or read (the report is then that of an empty file).

@@ -5,14 +5,9 @@
 #include "screen/error_panel.h"
 #include "serial/serial.h"
 #include "transfer/port_failure.h"
-#include "transfer/xmodem/crc.h"
-#include "transfer/xmodem/packet.h"
-#include "transfer/kermit/kermit.h"
-#include "transfer/xmodem/sender.h"
-
-TransferStateRecord TransferState;
-
-void ResetTransferState() { TransferState = TransferStateRecord{}; }
+#include "transfer/port_failure.h"
+#include "transfer/protocols.h"
+#include "transfer/work_area.h"
 
 namespace {
 
@@ -22,11 +17,9 @@ namespace {
 void MapSettings() {
   const TransferSettings s = TransferSettingsOf(AppSettings);
   TransferStateRecord& t = TransferState;
-  t.Protocol = s.Protocol;
-  t.UseYmodem = s.Protocol == TransferProtocol::Ymodem;
-  t.StartChar = t.UseYmodem ? kModeCrc : kNak;
+  t.Protocol = &InfoOf(s.Protocol);
   t.Use1KBlocks = s.BlockSize == 1024;
-  ShowLine(InfoOf(s.Protocol).Line);
+  ShowLine(t.Protocol->Line);
   if (s.Port != 0) t.TransferPort = s.Port;
   if (s.Baud != 0) t.TransferBaud = s.Baud;
 }
@@ -34,7 +27,7 @@ void MapSettings() {
 }  // namespace
 
 bool BeginTransfer() {
-  WatchForEscape();
+  TakeWaitKey();  // a key of an earlier wait stops nothing of this transfer
   TransferState.FilesStored = 0;
   MapSettings();
   uint8_t port = TransferState.SerialPort();
@@ -44,7 +37,6 @@ bool BeginTransfer() {
     ShowPortFailure(port);
     return false;
   }
-  InitCrcTable();
   return true;
 }
 
@@ -54,13 +46,5 @@ void EndTransfer() {
 }
 
 bool SendOneFile(const std::string& name) {
-  TransferStateRecord& t = TransferState;
-  if (t.Protocol == TransferProtocol::Kermit) return t.LastTransferOk = KermitSendFiles({name});
-  t.TransferName = name;
-  t.LastTransferOk = SendFile(t.SerialPort(), t.TransferName, t.TransferBuffer, t.Use1KBlocks, t.UseYmodem);
-  if (t.LastTransferOk && t.UseYmodem) {
-    t.TransferName.clear();
-    t.LastTransferOk = SendFile(t.SerialPort(), t.TransferName, t.TransferBuffer, t.Use1KBlocks, true, false);
-  }
-  return t.LastTransferOk;
+  return TransferState.LastTransferOk = TransferState.Protocol->SendOne(name);
 }

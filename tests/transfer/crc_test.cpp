@@ -16,7 +16,6 @@ uint16_t BitwiseCrc(const std::string& s) {
 uint16_t TableCrc(const std::string& s) { return CrcOf(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
 TEST(BlockChecks, KnownCrcValuesThroughTheTableAndBitByBit) {
-  InitCrcTable();
   struct Case {
     std::string Text;
     uint16_t Crc;
@@ -29,7 +28,6 @@ TEST(BlockChecks, KnownCrcValuesThroughTheTableAndBitByBit) {
 
 // Every length and alignment: whole groups of eight, a remainder, neither.
 TEST(BlockChecks, CrcOfAnyLengthIsTheByteAfterByteCrc) {
-  InitCrcTable();
   std::string data(1100, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 167 + 13) ^ (i >> 3));
   for (size_t start : {0u, 1u, 5u})
@@ -41,15 +39,15 @@ TEST(BlockChecks, CrcOfAnyLengthIsTheByteAfterByteCrc) {
   EXPECT_EQ(TableCrc(packet), BitwiseCrc(packet));
 }
 
-TEST(BlockChecks, TableEntriesAreTheStandardOnesAndRebuildingChangesNothing) {
-  InitCrcTable();
-  EXPECT_EQ(CrcTable[0], 0);
-  EXPECT_EQ(CrcTable[1], 0x1021);
-  EXPECT_EQ(CrcTable[255], 0x1EF0);
-  uint16_t copy[256];
-  std::copy(std::begin(CrcTable), std::end(CrcTable), copy);
-  InitCrcTable();
-  EXPECT_TRUE(std::equal(std::begin(CrcTable), std::end(CrcTable), copy));
+// The table is built by the compiler: its entries are known before any
+// transfer starts.
+TEST(BlockChecks, TableEntriesAreTheStandardOnes) {
+  static_assert(kCrcTable[0] == 0 && kCrcTable[1] == 0x1021 && kCrcTable[255] == 0x1EF0);
+  EXPECT_EQ(kCrcTable[0], 0);
+  EXPECT_EQ(kCrcTable[1], 0x1021);
+  EXPECT_EQ(kCrcTable[255], 0x1EF0);
+  for (int v = 0; v < 256; ++v)
+    EXPECT_EQ(kCrcTable[static_cast<size_t>(v)], CrcTableEntry(static_cast<uint8_t>(v), 0x1021, 0)) << v;
 }
 
 TEST(BlockChecks, ChecksumIsTheSumModulo256) {

@@ -90,13 +90,12 @@ TEST_P(ReceiveDiskFullTest, ShowsCode11AndCancelsTheSender) {
     line_.SendByte(EOT);
     afterData = line_.ReadQuiet(300, 3000);
   });
-  uint8_t buffer[1025] = {};
   std::string name;
   std::string screen;
   hc_->Keys("Space Space");  // the two start exchanges; the panel's key is not given
   KeyWatchdog dog(10000);
   try {
-    ReceiveFiles(1, name, buffer, 'C', true);
+    xmodem::ReceiveFiles(Com1(), name, 'C', true);
   } catch (const console::headless::ScriptExhausted& e) {
     screen = e.what();
   }
@@ -120,11 +119,10 @@ TEST_P(ReceiveDiskFullTest, EndsAsFailedOnceThePanelIsClosed) {
       if (Next() != ACK) return;
     }
   });
-  uint8_t buffer[1025] = {};
   std::string name;
   hc_->Keys("Space Space Space");
   KeyWatchdog dog(10000);
-  EXPECT_FALSE(ReceiveFiles(1, name, buffer, 'C', true));
+  EXPECT_FALSE(xmodem::ReceiveFiles(Com1(), name, 'C', true));
   sender.Join();
   dog.Disarm();
   EXPECT_FALSE(dog.Fired());

@@ -24,7 +24,6 @@ struct FaultyLine : ::testing::Test {
   TempDir dir;
   PtyPeer nearEnd, farEnd;
   std::string src, rcv;
-  uint8_t buffer[1025] = {};
 
   void SetUp() override {
     if (!LrzszAvailable()) GTEST_SKIP() << "lrzsz missing";
@@ -69,13 +68,13 @@ void SendThroughFaults(FaultyLine& t, uint32_t seed) {
   for (const auto& f : files) {
     if (!ok) break;
     t.hc->ClearEvents();
-    ok = SendFile(1, f.Name, t.buffer, true, true);
+    ok = xmodem::SendFile(Com1(), f.Name, true, true);
     sent.push_back(ok);
     if (!ok) {
       EXPECT_TRUE(t.ShowsFailure()) << t.hc->Dump();
     }
   }
-  if (ok) SendFile(1, "", t.buffer, true, true);
+  if (ok) xmodem::SendBatchEnd(Com1());
   rb.Wait(15000);
   for (size_t i = 0; i < sent.size(); ++i) {
     if (sent[i]) {
@@ -102,7 +101,7 @@ void ReceiveThroughFaults(FaultyLine& t, uint32_t seed) {
   for (int call = 0; call < 4; ++call) {
     t.hc->Keys("Space Space");
     std::string name;
-    bool ok = ReceiveFiles(1, name, t.buffer, kModeCrc, true);
+    bool ok = xmodem::ReceiveFiles(Com1(), name, xmodem::kModeCrc, true);
     if (!ok) {
       EXPECT_TRUE(t.ShowsFailure()) << t.hc->Dump();
       break;

@@ -80,14 +80,13 @@ TEST_F(Hp48EmuBytesInterop, BytesOnTheCalculatorIsWhatTheDetailsShow) {
   TempDir dir;
   ASSERT_TRUE(OpenCom1WithDriveT(calc_->Wire(), dir.Path()));
   ASSERT_EQ(dos::ChangeFolder("T:\\"), 0);
-  uint8_t buffer[1025];
   for (const Case& c : cases) {
     fs::copy_file(fs::path(VORLANE_SOURCE_DIR) / "tests/fixtures" / c.Fixture, fs::path(dir.Path()) / "OBJ.HP",
                   fs::copy_options::overwrite_existing);
     calc_->Keys({"ON"});
     calc_->Run("'" + std::string(c.Variable) + "' XRECV");
     FlushReceive(1);
-    ASSERT_TRUE(SendFile(1, "OBJ.HP", buffer, false, false)) << c.Fixture;
+    ASSERT_TRUE(xmodem::SendFile(Com1(), "OBJ.HP", false, false)) << c.Fixture;
     std::string checksum, size;
     Bytes(c.Variable, checksum, size);
     bool found = false;

@@ -15,8 +15,6 @@ constexpr int kPeerSeconds = 60;
 constexpr int kWatchdogMs = 40000;
 
 struct LrzszInterop : LrzszFixture {
-  uint8_t buffer[1025] = {};
-
   // One XMODEM file to rx per run.
   void SendToRx(const std::vector<std::string>& rxArgs, bool use1k) {
     auto files = InteropFiles();
@@ -26,14 +24,14 @@ struct LrzszInterop : LrzszFixture {
       cmd.push_back(f.Name);
       LrzszPeer rx(pair->B, rcv, cmd, kPeerSeconds, 300);
       KeyWatchdog dog(kWatchdogMs);
-      EXPECT_TRUE(SendFile(1, f.Name, buffer, use1k, false)) << f.Name << "\n" << Screen();
+      EXPECT_TRUE(xmodem::SendFile(Com1(), f.Name, use1k, false)) << f.Name << "\n" << Screen();
       int rc = rx.Wait(10000);
       EXPECT_EQ(rc, 0) << rx.Log();
       if (rc != 0) return;
       std::string got = TempDirRead("rcv/" + f.Name);
       EXPECT_TRUE(PaddedCopy(got, f.Content)) << f.Name << " " << got.size();
       // Exactly the packets we announced.
-      PacketCounts c = CountPackets(static_cast<int32_t>(f.Content.size()), use1k);
+      xmodem::PacketCounts c = xmodem::CountPackets(static_cast<int32_t>(f.Content.size()), use1k);
       EXPECT_EQ(got.size(), static_cast<size_t>(c.Count1024) * 1024 + c.Count128 * 128) << f.Name;
     }
   }
@@ -45,8 +43,9 @@ struct LrzszInterop : LrzszFixture {
     WriteFiles(files);
     LrzszPeer rb(pair->B, rcv, rbArgs, kPeerSeconds);
     KeyWatchdog dog(kWatchdogMs);
-    for (const auto& f : files) EXPECT_TRUE(SendFile(1, f.Name, buffer, use1k, true)) << f.Name << "\n" << Screen();
-    EXPECT_TRUE(SendFile(1, "", buffer, use1k, true));
+    for (const auto& f : files)
+      EXPECT_TRUE(xmodem::SendFile(Com1(), f.Name, use1k, true)) << f.Name << "\n" << Screen();
+    EXPECT_TRUE(xmodem::SendBatchEnd(Com1()));
     EXPECT_EQ(rb.Wait(10000), 0) << rb.Log();
     for (const auto& f : files) {
       std::string path = exactCase ? rcv + "/" + f.Name : FindFile(rcv, f.Name);
@@ -67,7 +66,7 @@ struct LrzszInterop : LrzszFixture {
       hc->Keys("Space");
       KeyWatchdog dog(kWatchdogMs);
       std::string name = f.Name;
-      EXPECT_TRUE(ReceiveFiles(1, name, buffer, kNak, false)) << f.Name << "\n" << Screen();
+      EXPECT_TRUE(xmodem::ReceiveFiles(Com1(), name, xmodem::kNak, false)) << f.Name << "\n" << Screen();
       EXPECT_EQ(sx.Wait(10000), 0) << sx.Log();
       EXPECT_TRUE(PaddedCopy(dir.Read("rcv/" + f.Name), f.Content)) << f.Name;
     }
@@ -89,7 +88,7 @@ struct LrzszInterop : LrzszFixture {
     do {
       hc->Keys("Space Space");
       name.clear();
-      EXPECT_TRUE(ReceiveFiles(1, name, buffer, kModeCrc, true)) << Screen();
+      EXPECT_TRUE(xmodem::ReceiveFiles(Com1(), name, xmodem::kModeCrc, true)) << Screen();
     } while (!name.empty() && ++calls < 10);
     EXPECT_EQ(calls, 4);
     EXPECT_EQ(sb.Wait(10000), 0) << sb.Log();

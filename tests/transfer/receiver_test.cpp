@@ -9,11 +9,13 @@
 #include "screen/settings.h"
 #include "transfer/xmodem/packet.h"
 #include "transfer/xmodem/receiver.h"
+#include "transfer/names.h"
 #include "transfer_fixture.h"
 
 namespace {
 
 using namespace peer;
+using namespace xmodem;
 
 uint8_t Next(PtyPeer& line, int ms = 5000) {
   std::string s = line.Read(1, ms);
@@ -21,7 +23,6 @@ uint8_t Next(PtyPeer& line, int ms = 5000) {
 }
 
 struct ReceiverTest : TransferFixture {
-  uint8_t buffer[1025] = {};
   std::vector<uint8_t> replies;  // every byte the receiver sent, in order
 
   // A YMODEM sender of one file: header, then the frames, then EOT.
@@ -41,7 +42,7 @@ struct ReceiverTest : TransferFixture {
   bool Receive(std::string& name, bool ymodem, const char* keys) {
     hc->Keys(keys);
     KeyWatchdog dog(8000);
-    bool ok = ReceiveFiles(1, name, buffer, ymodem ? 'C' : NAK, ymodem);
+    bool ok = xmodem::ReceiveFiles(Com1(), name, ymodem ? 'C' : NAK, ymodem);
     EXPECT_FALSE(dog.Fired()) << hc->Dump();
     return ok;
   }
@@ -249,7 +250,7 @@ TEST_F(ReceiverTest, EscapeStopsTheReceiveAndCancelsTheSender) {
     std::string name;
     hc->Keys(c.Keys);
     KeyWatchdog dog(5000);
-    EXPECT_FALSE(ReceiveFiles(1, name, buffer, 'C', true)) << c.Keys;
+    EXPECT_FALSE(xmodem::ReceiveFiles(Com1(), name, 'C', true)) << c.Keys;
     p.Join();
     EXPECT_FALSE(dog.Fired()) << c.Keys;
     EXPECT_EQ(after, std::string(5, CAN)) << c.Keys;
@@ -309,7 +310,7 @@ TEST_F(ReceiverTest, SenderVanishingMidTransferWaitsForAKeyThenFails) {
   std::string name;
   hc->Keys("Space Space");
   KeyWatchdog dog(8000);
-  EXPECT_FALSE(ReceiveFiles(1, name, buffer, 'C', true));
+  EXPECT_FALSE(xmodem::ReceiveFiles(Com1(), name, 'C', true));
   p.Join();
   EXPECT_FALSE(dog.Fired());
   EXPECT_TRUE(Shows("Attente d'un SOH/STX/EOT/CAN"));

@@ -8,11 +8,13 @@
 
 #include "transfer/xmodem/packet.h"
 #include "transfer/xmodem/sender.h"
+#include "transfer/names.h"
 #include "transfer_fixture.h"
 
 namespace {
 
 using namespace peer;
+using namespace xmodem;
 
 struct Received {
   std::vector<Packet> Packets;  // header included
@@ -55,11 +57,11 @@ std::string Pattern(size_t n) {
 }
 
 struct SenderTest : TransferFixture {
-  uint8_t buffer[1025] = {};
+  // An empty name: the end of a YMODEM batch.
   bool Send(const std::string& name, bool use1k, bool ymodem, uint8_t start, Received& got) {
     PeerThread p([&] { got = RunReceiver(line, start, ymodem); });
     KeyWatchdog dog(10000);
-    bool ok = SendFile(1, name, buffer, use1k, ymodem);
+    bool ok = name.empty() ? xmodem::SendBatchEnd(Com1()) : xmodem::SendFile(Com1(), name, use1k, ymodem);
     p.Join();
     EXPECT_FALSE(dog.Fired());
     return ok;
@@ -153,7 +155,7 @@ TEST_F(SenderTest, NameCutAtTheFirstZeroAndFolderLeftOutOfTheHeader) {
 }
 
 TEST_F(SenderTest, MissingFileIsNotSent) {
-  EXPECT_FALSE(SendFile(1, "NOPE.BIN", buffer, false, true));
+  EXPECT_FALSE(xmodem::SendFile(Com1(), "NOPE.BIN", false, true));
   EXPECT_TRUE(Shows("Impossible d'ouvrir NOPE.BIN"));
   EXPECT_FALSE(Shows("Attente du receveur"));
   EXPECT_EQ(line.ReadQuiet(100), "");
@@ -168,7 +170,7 @@ TEST_F(SenderTest, RefusedPacketStopsTheFileWithStatistics) {
     line.SendByte(CAN);
   });
   KeyWatchdog dog(5000);
-  EXPECT_FALSE(SendFile(1, "DATA.BIN", buffer, false, false));
+  EXPECT_FALSE(xmodem::SendFile(Com1(), "DATA.BIN", false, false));
   EXPECT_TRUE(Shows("Paquet n°1STOP du receveur"));
 }
 
@@ -187,7 +189,7 @@ TEST_F(SenderTest, FileCutShortWhileSendingEndsWithUnexpectedEnd) {
     line.ReadQuiet(300, 2000);
   });
   KeyWatchdog dog(5000);
-  EXPECT_FALSE(SendFile(1, "DATA.BIN", buffer, true, true));
+  EXPECT_FALSE(xmodem::SendFile(Com1(), "DATA.BIN", true, true));
   p.Join();
   EXPECT_TRUE(Shows("Paquet n°1EOF inattendu !")) << hc->Dump();
   EXPECT_FALSE(Shows("Transfert complet"));
@@ -216,7 +218,7 @@ TEST_F(SenderTest, EscapeStopsTheSendAndCancelsTheReceiver) {
       after = line.Read(5, 3000);
     });
     KeyWatchdog dog(5000);
-    EXPECT_FALSE(SendFile(1, "DATA.BIN", buffer, false, true)) << answered;
+    EXPECT_FALSE(xmodem::SendFile(Com1(), "DATA.BIN", false, true)) << answered;
     p.Join();
     EXPECT_FALSE(dog.Fired()) << answered;
     EXPECT_EQ(after, std::string(5, CAN)) << answered;
@@ -244,7 +246,7 @@ TEST_F(SenderTest, RateAfterAFailureCountsWhatWasAcknowledged) {
     line.SendByte(CAN);
   });
   KeyWatchdog dog(5000);
-  EXPECT_FALSE(SendFile(1, "BIG.BIN", buffer, false, false));
+  EXPECT_FALSE(xmodem::SendFile(Com1(), "BIG.BIN", false, false));
   p.Join();
   EXPECT_TRUE(Shows("STOP du receveur"));
   EXPECT_TRUE(Shows(" Total : 1 s"));

@@ -19,7 +19,6 @@
 #include "serial/serial.h"
 #include "support/pty_peer.h"
 #include "support/tempdir.h"
-#include "transfer/xmodem/crc.h"
 
 namespace peer {
 
@@ -78,6 +77,31 @@ struct Packet {
   bool CheckOk = false;
   bool Complete = false;
 };
+
+// The packet (or the other byte) that starts at pos of what a sender
+// wrote, as a receiver in the given mode reads it; pos moves past it.
+inline Packet ParsePacket(const std::string& wire, size_t& pos, uint8_t mode) {
+  Packet k;
+  if (pos >= wire.size()) return k;
+  k.Head = static_cast<uint8_t>(wire[pos++]);
+  if (k.Head != SOH && k.Head != STX) return k;
+  size_t len = k.Head == STX ? 1024 : 128;
+  size_t checkLen = mode == NAK ? 1 : 2;
+  if (wire.size() - pos < 2 + len + checkLen) return k;
+  k.Complete = true;
+  k.Block = static_cast<uint8_t>(wire[pos]);
+  k.Complement = static_cast<uint8_t>(wire[pos + 1]);
+  k.Data = wire.substr(pos + 2, len);
+  std::string check = wire.substr(pos + 2 + len, checkLen);
+  pos += 2 + len + checkLen;
+  if (mode == NAK) {
+    k.CheckOk = static_cast<uint8_t>(check[0]) == Sum(k.Data);
+  } else {
+    uint16_t c = Crc(k.Data);
+    k.CheckOk = static_cast<uint8_t>(check[0]) == (c >> 8) && static_cast<uint8_t>(check[1]) == (c & 0xFF);
+  }
+  return k;
+}
 
 // Reads one packet (or one other byte) as a receiver in the given mode.
 inline Packet ReadPacket(PtyPeer& p, uint8_t mode, int timeoutMs = 5000) {

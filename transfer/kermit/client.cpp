@@ -3,8 +3,8 @@
 #include "base/cp437.h"
 #include "console/console.h"
 #include "transfer/kermit/show.h"
-#include "transfer/xmodem/packet.h"
-#include "transfer/xmodem/receiver.h"
+#include "transfer/work_area.h"
+#include "transfer/names.h"
 
 namespace kermit {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 // its idle server NAKs now and then: wait a little, drop what waits.
 bool Command(Session& s, char type, const std::string& text, Packet& reply) {
   s.Line.Pause(KermitOptions.PauseMs);
-  s.Line.DropInput();
+  s.Line.Flush();
   s.Seq = 0;
   s.Check = 1;
   s.Negotiated = false;

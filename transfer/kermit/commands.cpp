@@ -6,19 +6,14 @@
 #include "base/cp437.h"
 #include "console/console.h"
 #include "screen/command_key.h"
-#include "screen/settings.h"
 #include "screen/window.h"
-#include "transfer/commands.h"
-#include "transfer/kermit/kermit.h"
-#include "transfer/xmodem/packet.h"
+#include "transfer/protocols.h"
 #include "transfer/session.h"
+#include "transfer/work_area.h"
 
 namespace {
 
 constexpr uint8_t kTextAttr = 0x2E;
-
-// A marked folder of drive letter and colon stands for that drive's root.
-std::string MarkedPath(const MarkedFile& m) { return m.Folder + "\\" + m.FileName; }
 
 // The text cut into rows of at most width characters: a line end (CR LF,
 // LF or CR) starts a new row, a last line end adds no empty row.
@@ -46,35 +41,16 @@ std::vector<std::string> TextRows(const std::string& text, size_t width) {
   return rows;
 }
 
-void ClearWorkArea() {
-  SelectWindow(kWorkSlot, 0);
-  console::ClrScr();
-}
-
 }  // namespace
 
-bool KermitMode() { return TransferSettingsOf(AppSettings).Protocol == TransferProtocol::Kermit; }
-
-void SendMarkedFilesByKermit(const bool (&send)[kMaxMarkedFiles]) {
-  std::vector<std::string> paths;
-  for (int n = 0; n < MarkedCount && n < kMaxMarkedFiles; ++n)
-    if (send[n]) paths.push_back(MarkedPath(MarkedFiles[n]));
-  TransferState.LastTransferOk = KermitSendFiles(paths);
-}
-
-void ReceiveByKermit() {
-  TransferStateRecord& t = TransferState;
-  ShowLine("Entrer le nom du fichier : ");
-  t.TransferName = console::ReadLine(255);
-  t.LastTransferOk = t.TransferName.empty() ? KermitReceiveFiles() : KermitGetFiles(t.TransferName);
-}
+bool KermitMode() { return InfoOf(TransferSettingsOf(AppSettings).Protocol).RemoteDirectory != nullptr; }
 
 bool RemoteDirectoryCommand() {
   ClearWorkArea();
   if (!BeginTransfer()) return false;
   std::string text;
   bool cut = false;
-  TransferState.LastTransferOk = KermitRemoteDirectory(text, &cut);
+  TransferState.LastTransferOk = TransferState.Protocol->RemoteDirectory(text, &cut);
   EndTransfer();
   if (TransferState.LastTransferOk) {
     // A reply longer than what is kept says so on its last page.
@@ -90,7 +66,7 @@ bool RemoteDirectoryCommand() {
 bool FinishServerCommand() {
   ClearWorkArea();
   if (!BeginTransfer()) return false;
-  TransferState.LastTransferOk = KermitFinish();
+  TransferState.LastTransferOk = TransferState.Protocol->Finish();
   EndTransfer();
   KeepMessagesUntilAKey();
   return true;

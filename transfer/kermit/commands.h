@@ -1,22 +1,12 @@
-// The commands of Kermit mode that the main screen and the catalogue start:
-// the marked files as one batch, a receive or a GET, and the two commands
-// of the calculator's server (its directory and its end). The protocol
-// itself is transfer/kermit.h.
+// The commands of the calculator's server that the main screen starts
+// (its directory and its end), in a protocol that has them (Kermit's row
+// of the protocol table), and the pager that shows the directory. The
+// protocol itself is transfer/kermit/kermit.h.
 #pragma once
 #include <string>
 
-#include "transfer/commands.h"
-
-// True when the protocol setting is Kermit.
+// True when the protocol setting names a protocol with server commands (Kermit).
 bool KermitMode();
-
-// PgUp and PgDn in Kermit mode, between BeginTransfer and EndTransfer.
-// The marked files go as one batch, each under its DOS name. The receive
-// asks for a name as the XMODEM receive does: a name typed is asked of the
-// server (GET), none waits for the calculator to send.
-// send[n] is false for a marked file the user chose to leave out.
-void SendMarkedFilesByKermit(const bool (&send)[kMaxMarkedFiles]);
-void ReceiveByKermit();
 
 // Alt D and Alt F of the main screen, in Kermit mode. Both return false
 // when the command was abandoned because the serial port could not be

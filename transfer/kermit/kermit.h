@@ -1,6 +1,7 @@
 // Kermit transfers with the calculator (and with any standard Kermit
-// program): the commands of Kermit mode. Each one runs between
-// BeginTransfer and EndTransfer (transfer/session.h) on TransferState.TransferPort and
+// program): the commands of Kermit mode, as the protocol table names
+// them. Each one runs between BeginTransfer and EndTransfer
+// (transfer/session.h) on TransferState.TransferPort and
 // writes its progress into the current window (the work area): the file
 // name line, the packet counter, the statistics line and the outcome
 // (" -> Transfert complet !", or the failure and its reason, the text of
@@ -10,6 +11,8 @@
 #pragma once
 #include <string>
 #include <vector>
+
+#include "transfer/marked.h"
 
 // Sends the files as one batch: Send-Init, then for each file its name
 // (the DOS name, as YMODEM sends it), its attributes (size and date), its
@@ -31,3 +34,14 @@ bool KermitGetFiles(const std::string& name);
 bool KermitRemoteDirectory(std::string& text, bool* cut = nullptr);
 // Ends the peer's server (generic command F).
 bool KermitFinish();
+
+// PgUp: the marked files as one batch, each under its DOS name (send[n]
+// false: left out); the outcome in TransferState.LastTransferOk. False:
+// its messages have not waited for a key yet.
+bool KermitSendMarked(const bool (&send)[kMaxMarkedFiles]);
+// One file, a batch of one.
+bool KermitSendOne(const std::string& name);
+// PgDn: asks for a name as the XMODEM receive does: a name typed is asked
+// of the server (GET), none waits for the calculator to send. True: its
+// messages stay until a key.
+bool KermitReceive();

@@ -5,8 +5,8 @@
 #include "dos/dos.h"
 #include "transfer/kermit/attr.h"
 #include "transfer/kermit/show.h"
-#include "transfer/xmodem/packet.h"
-#include "transfer/xmodem/receiver.h"
+#include "transfer/work_area.h"
+#include "transfer/names.h"
 
 namespace kermit {
 namespace {
@@ -182,7 +182,7 @@ bool ReceiveBatch(Session& s, Sink& sink, const Packet* init) {
   Packet first;
   if (init == nullptr) {
     ShowLine("KERMIT : Attente de l'envoyeur");
-    s.Line.DropInput();
+    s.Line.Flush();
     s.Seq = 0;
     s.Check = 1;
     for (;;) {

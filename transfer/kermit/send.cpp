@@ -8,9 +8,8 @@
 #include "dos/dos.h"
 #include "transfer/kermit/attr.h"
 #include "transfer/kermit/show.h"
-#include "transfer/xmodem/packet.h"
-#include "transfer/xmodem/receiver.h"
-#include "transfer/xmodem/sender.h"
+#include "transfer/work_area.h"
+#include "transfer/names.h"
 
 namespace kermit {
 namespace {
@@ -153,7 +152,7 @@ FileEnd SendOne(Session& s, const std::string& path, bool& batchCancelled) {
 bool SendBatch(Session& s, const std::vector<std::string>& dosPaths) {
   ShowLine("KERMIT : Attente du receveur");
   s.Line.Pause(KermitOptions.PauseMs);
-  s.Line.DropInput();
+  s.Line.Flush();
   if (!SendInit(s)) {
     ShowFailure(s);
     return false;

@@ -1,7 +1,5 @@
 #include "transfer/kermit/session.h"
 
-#include <chrono>
-
 #include "base/cp437.h"
 
 namespace kermit {
@@ -51,15 +49,17 @@ void Fail(Session& s, Failure why, const char* tell) {
 // Timeout, Key (a key other than Escape), Stop (Escape).
 enum class Read { Got, Bad, Timeout, Key, Stop };
 
+// A byte at a time: the parser restarts at every MARK, so a length it has
+// not checked yet cannot tell how much to wait for.
 Read ReadPacket(Session& s, Packet& p, int ms) {
-  using Clock = std::chrono::steady_clock;
-  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  const int64_t deadline = s.Line.NowMs() + ms;
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    int64_t left = deadline - s.Line.NowMs();
     uint8_t b = 0;
-    Link::Wait w = left <= 0 ? Link::Wait::Timeout : s.Line.Read(b, static_cast<int>(left));
-    if (w == Link::Wait::Timeout) return Read::Timeout;
-    if (w == Link::Wait::Key) return s.Line.TakeKey() == 0x1B ? Read::Stop : Read::Key;
+    size_t got = 0;
+    transfer::Wait w = left <= 0 ? transfer::Wait::Timeout : s.Line.Read(&b, 1, got, static_cast<int>(left));
+    if (w == transfer::Wait::Timeout) return Read::Timeout;
+    if (w == transfer::Wait::Key) return (s.Line.TakeKey() & 0xFF) == 0x1B ? Read::Stop : Read::Key;
     Frame f;
     FrameParser::Result r = s.Parser.Feed(b, f);
     if (r == FrameParser::Result::Damaged) return Read::Bad;
@@ -77,7 +77,7 @@ void SendPacket(Session& s, char type, int seq, const std::string& data, int che
   if (s.Negotiated) out.assign(static_cast<size_t>(s.P.PadCount), s.P.PadChar);
   out += BuildFrame(Packet{type, seq, data}, check, static_cast<uint8_t>(s.Negotiated ? s.P.Eol : '\r'));
   if (type == 'Y') s.LastReply = out;
-  s.Line.Write(out);
+  s.Line.Write(out.data(), out.size());
 }
 
 bool Exchange(Session& s, char type, const std::string& data, Packet& reply, bool initReply) {
@@ -147,7 +147,7 @@ bool ReceiveNext(Session& s, Packet& p, bool patient) {
     }
     // The previous packet again: our reply was lost; it was kept already.
     if (r == Read::Got && q.Seq == Prev(s.Seq) && !s.LastReply.empty())
-      s.Line.Write(s.LastReply);
+      s.Line.Write(s.LastReply.data(), s.LastReply.size());
     else
       SendPacket(s, 'N', s.Seq, "");
   }

@@ -1,30 +1,17 @@
 // One Kermit conversation over a line: sending packets, reading them back
 // with time-outs and retries, the sequence numbers and the block check in
-// force, and what the screen shows of it. The line is an interface, so
-// that the protocol runs as well on a port as on bytes held in memory.
+// force, and what the screen shows of it. The line is the interface of
+// every protocol (transfer/link.h), so that the protocol runs as well on
+// a port as on bytes held in memory.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "transfer/kermit/init.h"
 #include "transfer/kermit/packet.h"
+#include "transfer/link.h"
 
 namespace kermit {
-
-// The line to the peer.
-struct Link {
-  enum class Wait { Byte, Timeout, Key };
-  virtual ~Link() = default;
-  // The next byte, waiting at most ms; a key pressed meanwhile ends the
-  // wait and stays to be read by TakeKey.
-  virtual Wait Read(uint8_t& byte, int ms) = 0;
-  virtual void Write(const std::string& bytes) = 0;
-  // Drops what was received and not read.
-  virtual void DropInput() = 0;
-  virtual void Pause(int ms) = 0;
-  // Reads the key that ended a wait (Escape is 1Bh; 0 for an extended key).
-  virtual uint8_t TakeKey() = 0;
-};
 
 // The program's choices for its side of the conversation; one instance,
 // reset for tests.
@@ -51,8 +38,8 @@ struct Progress {
 };
 
 struct Session {
-  explicit Session(Link& line) : Line(line) {}
-  Link& Line;
+  explicit Session(transfer::Line& line) : Line(line) {}
+  transfer::Line& Line;
   Agreed P;  // Negotiate's result once the Send-Init exchange is over
   bool Negotiated = false;
   int Check = 1;  // the block check of the packets in flight

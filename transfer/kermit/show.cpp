@@ -6,23 +6,17 @@
 
 #include "base/cp437.h"
 #include "console/console.h"
-#include "transfer/xmodem/packet.h"
-#include "transfer/xmodem/receiver.h"
+#include "transfer/work_area.h"
+#include "transfer/names.h"
 
 namespace kermit {
 namespace {
 
 constexpr int64_t kDayMs = 24LL * 3600 * 1000;
 
-// The clock of the work area: milliseconds of the day, to the hundredth of
-// a second the clock gives.
-int64_t ClockMs() {
-  console::TimeOfDay t = console::GetTime();
-  return ((t.Hour * 60LL + t.Minute) * 60 + t.Second) * 1000 + t.Hundredths * 10;
-}
-
-// Across midnight the clock starts again from 0.
-int64_t ElapsedMs(const Progress& p) { return ((ClockMs() - p.StartMs) % kDayMs + kDayMs) % kDayMs; }
+// The clock of the work area: the line's milliseconds of the day. Across
+// midnight the clock starts again from 0.
+int64_t ElapsedMs(Session& s) { return ((s.Line.MsOfDay() - s.Shown.StartMs) % kDayMs + kDayMs) % kDayMs; }
 
 }  // namespace
 
@@ -72,7 +66,7 @@ void ShowFileLine(Session& s, const std::string& name, int64_t size) {
 void StartProgress(Session& s, int64_t size) {
   s.Shown = Progress{};
   s.Shown.Size = size;
-  s.Shown.StartMs = ClockMs();
+  s.Shown.StartMs = s.Line.MsOfDay();
   s.Shown.Counting = true;
 }
 
@@ -81,7 +75,7 @@ void ShowCounter(Session& s) {
   // One column short of the width: a character in the last column would
   // take the cursor to the next row.
   const auto width = static_cast<size_t>(std::max(1, w.Right - w.Left));
-  std::string text = s.Shown.Counting ? CounterText(s.Packets, s.Shown.Done, s.Shown.Size, ElapsedMs(s.Shown))
+  std::string text = s.Shown.Counting ? CounterText(s.Packets, s.Shown.Done, s.Shown.Size, ElapsedMs(s))
                                       : base::Cp("Paquet n°") + std::to_string(s.Packets);
   if (text.size() > width) text.resize(width);
   console::GotoXY(1, console::WhereY());
@@ -103,7 +97,7 @@ void ShowFailure(Session& s) {
 }
 
 void ShowRate(Session& s) {
-  const int64_t elapsed = ElapsedMs(s.Shown);
+  const int64_t elapsed = ElapsedMs(s);
   EndCounterLine(s);
   s.Shown.Counting = false;
   if (elapsed < 100) return;

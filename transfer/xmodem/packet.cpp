@@ -1,44 +1,71 @@
 #include "transfer/xmodem/packet.h"
 
-#include <cstdio>
-#include <string>
-
-#include "console/console.h"
-#include "base/cp437.h"
-#include "serial/serial.h"
 #include "transfer/xmodem/crc.h"
 
-void ShowLine(std::string_view utf8) { console::WriteLn(base::Cp(utf8)); }
+namespace xmodem {
 
-void SendCancel(uint8_t port) { SendString(port, std::string(5, static_cast<char>(kCan))); }
+using transfer::Note;
+using transfer::Wait;
+
+void Watch(Session& s) {
+  s.Key = 0;
+  s.Stopped = false;
+}
+
+void SendCancel(Session& s) {
+  const uint8_t cancel[5] = {kCan, kCan, kCan, kCan, kCan};
+  s.Line.Write(cancel, sizeof cancel);
+}
+
+void StopByEscape(Session& s) {
+  SendCancel(s);
+  s.Show.Say(Note::Stopped);
+  s.Stopped = true;
+}
 
 namespace {
 
-bool g_stoppedByEscape = false;
-
-void StopByEscape(uint8_t port) {
-  SendCancel(port);
-  ShowLine("*** ARRET ***");
-  g_stoppedByEscape = true;
+void KeepKey(Session& s) {
+  uint16_t k = s.Line.TakeKey();
+  if (s.Key == 0) s.Key = k;
 }
 
-// Stops the transfer when the key that ended the last wait was Escape.
-bool EscapeEndedTheWait(uint8_t port) {
-  if ((TakeWaitKey() & 0xFF) != 0x1B) return false;
-  StopByEscape(port);
+// count bytes, as long as they take; a key reads as 0 in its byte's place.
+void ReadBytes(Session& s, uint8_t* data, size_t count) {
+  size_t got = 0;
+  if (s.Line.Read(data, count, got, transfer::kNoLimit) == Wait::Key) KeepKey(s);
+}
+
+uint8_t ReadByte(Session& s) {
+  uint8_t b = 0;
+  ReadBytes(s, &b, 1);
+  return b;
+}
+
+bool WriteBytes(Session& s, const uint8_t* data, size_t count) {
+  if (s.Line.Write(data, count)) return true;
+  KeepKey(s);
+  return false;
+}
+
+// Stops the transfer when the key that ended the last waits was Escape.
+bool EscapeEndedTheWait(Session& s) {
+  uint16_t k = s.Key;
+  s.Key = 0;
+  if ((k & 0xFF) != 0x1B) return false;
+  StopByEscape(s);
   return true;
 }
 
 }  // namespace
 
-void WatchForEscape() {
-  TakeWaitKey();
-  g_stoppedByEscape = false;
+bool EscapePressed(Session& s) {
+  while (s.Line.KeyPressed())
+    if ((s.Line.TakeKey() & 0xFF) == 0x1B) return true;
+  return false;
 }
 
-bool StoppedByEscape() { return g_stoppedByEscape; }
-
-bool SendPacket(uint8_t port, int block, uint16_t length, const uint8_t* data, uint8_t mode) {
+bool SendPacket(Session& s, int block, uint16_t length, const uint8_t* data, uint8_t mode) {
   uint8_t frame[3 + 1024 + 2];
   auto b = static_cast<uint8_t>(block & 0xFF);
   size_t n = 0;
@@ -54,16 +81,16 @@ bool SendPacket(uint8_t port, int block, uint16_t length, const uint8_t* data, u
     frame[n++] = static_cast<uint8_t>(crc & 0xFF);
   }
   for (int attempt = 1;; ++attempt) {
-    // Queueing waits for room in the ring, so that a stream loses nothing.
-    if (!SendBlock(port, frame, n)) {
-      if (!EscapeEndedTheWait(port)) ShowLine(" Pas synchronisé !");
+    // Queueing waits for room, so that a stream loses nothing.
+    if (!WriteBytes(s, frame, n)) {
+      if (!EscapeEndedTheWait(s)) s.Show.Say(Note::OutOfSync);
       return false;
     }
     if (mode == kModeStream) return true;
-    uint8_t r = ReceiveByte(port);
-    if (EscapeEndedTheWait(port)) return false;
+    uint8_t r = ReadByte(s);
+    if (EscapeEndedTheWait(s)) return false;
     if (r == kCan) {
-      ShowLine("STOP du receveur");
+      s.Show.Say(Note::ReceiverStopped);
       return false;
     }
     if (r == kAck) return true;
@@ -71,122 +98,108 @@ bool SendPacket(uint8_t port, int block, uint16_t length, const uint8_t* data, u
     // again with its start character, as it asked the first time.
     bool askedAgain = r == kNak || (r == kModeCrc && block <= 1);
     if (!askedAgain) {
-      ShowLine(" Pas synchronisé !");
+      s.Show.Say(Note::OutOfSync);
       return false;
     }
     if (attempt == 3) {
-      ShowLine(" Paquet TIMEOUT .");
+      s.Show.Say(Note::SendTimeout);
       return false;
     }
   }
 }
 
-bool ReceivePacket(uint8_t port, int expected, uint16_t& length, uint8_t* data, uint8_t mode, bool& endOfFile) {
+bool ReceivePacket(Session& s, int expected, uint16_t& length, uint8_t* data, uint8_t mode, bool& endOfFile) {
+  // What follows the first byte: number, complement, data, check.
+  uint8_t rest[2 + 1024 + 2];
   for (int attempt = 1;;) {
-    uint8_t h = ReceiveByte(port);
-    if (EscapeEndedTheWait(port)) return false;
+    uint8_t h = ReadByte(s);
+    if (EscapeEndedTheWait(s)) return false;
     if (h == kSoh) {
       length = 128;
     } else if (h == kStx) {
       length = 1024;
     } else if (h == kEot) {
-      SendByte(port, kAck);
+      s.Line.WriteByte(kAck);
       endOfFile = true;
       return true;
     } else if (h == kCan) {
-      ShowLine("Arrêt de l'envoyeur");
+      s.Show.Say(Note::SenderStopped);
       return false;
     } else {
-      ShowLine("Attente d'un SOH/STX/EOT/CAN");
+      s.Show.Say(Note::ExpectedHead);
       return false;
     }
-    uint8_t block = ReceiveByte(port);
-    ReceiveByte(port);  // the complement is not checked
-    ReceiveBlock(port, data, length);
-    uint16_t check = ReceiveByte(port);
+    const size_t checkLength = mode == kNak ? 1 : 2;
+    ReadBytes(s, rest, 2 + length + checkLength);  // one read: the packet is on its way whole
+    uint8_t block = rest[0];                       // the complement is not checked
+    for (uint16_t i = 0; i < length; ++i) data[i] = rest[2 + i];
+    const uint8_t* c = rest + 2 + length;
+    uint16_t check = c[0];
     uint16_t computed = ChecksumOf(data, length);
     if (mode != kNak) {
-      check = static_cast<uint16_t>(check << 8 | ReceiveByte(port));
+      check = static_cast<uint16_t>(check << 8 | c[1]);
       computed = CrcOf(data, length);
     }
-    if (EscapeEndedTheWait(port)) return false;
+    if (EscapeEndedTheWait(s)) return false;
     if (mode == kModeStream) return true;
     if (check == computed) {
       if (block == (expected & 0xFF)) {
-        SendByte(port, kAck);
+        s.Line.WriteByte(kAck);
         return true;
       }
       // The previous packet again: the sender missed our ACK. It was kept
       // already; acknowledge it and wait for the one we expect.
       if (expected >= 1 && block == ((expected - 1) & 0xFF)) {
-        SendByte(port, kAck);
+        s.Line.WriteByte(kAck);
         continue;
       }
     }
-    ShowLine("Mauvais paquet !");
-    SendByte(port, kNak);
+    s.Show.Say(Note::BadPacket);
+    s.Line.WriteByte(kNak);
     if (attempt == 3) {
-      ShowLine("Paquet Timeout");
+      s.Show.Say(Note::ReceiveTimeout);
       return false;
     }
     ++attempt;
   }
 }
 
-bool WaitReceiverStart(uint8_t port, uint8_t& mode, bool flush) {
-  if (flush) FlushReceive(port);
-  uint8_t r = ReceiveByte(port);
-  if (EscapeEndedTheWait(port)) return false;
+bool WaitReceiverStart(Session& s, uint8_t& mode, bool flush) {
+  if (flush) s.Line.Flush();
+  uint8_t r = ReadByte(s);
+  if (EscapeEndedTheWait(s)) return false;
   if (r == kNak || r == kModeCrc || r == kModeStream) mode = r;
   return true;
 }
 
-bool ReceiverStart(uint8_t port, uint8_t& startChar) {
-  FlushReceive(port);
-  ShowLine("Lancer en DERNIER !");
-  ShowLine("Appuyer sur une touche ...");
-  uint8_t key = 0;
-  while ((key = console::ReadKey()) == 0) {
-  }
+bool ReceiverStart(Session& s, uint8_t startChar) {
+  s.Line.Flush();
+  s.Show.Say(Note::StartLast);
+  s.Show.Say(Note::PressAKey);
+  // An extended key counts by its second half, the scan code.
+  uint16_t word = s.Line.TakeKey();
+  uint8_t key = (word & 0xFF) != 0 ? static_cast<uint8_t>(word) : static_cast<uint8_t>(word >> 8);
   if (key == 0x1B) {
-    StopByEscape(port);
+    StopByEscape(s);
     return false;
   }
-  SendByte(port, startChar);
-  console::Write(base::Cp(" -> Transfert en "));
-  if (startChar == kNak)
-    ShowLine("Xmodem");
-  else if (startChar == kModeCrc)
-    ShowLine("Ymodem");
-  else if (startChar == kModeStream)
-    ShowLine("Ymodem-G");
-  else
-    console::WriteLn();
-  UngetByte(port, ReceiveByte(port));
-  return !EscapeEndedTheWait(port);
+  s.Line.WriteByte(startChar);
+  s.Show.Say(startChar == kNak          ? Note::ModeXmodem
+             : startChar == kModeCrc    ? Note::ModeYmodem
+             : startChar == kModeStream ? Note::ModeYmodemG
+                                        : Note::ModeOther);
+  s.Line.Unread(ReadByte(s));
+  return !EscapeEndedTheWait(s);
 }
 
-bool SendEot(uint8_t port) {
+bool SendEot(Session& s) {
   for (int n = 0; n < 11; ++n) {
-    SendByte(port, kEot);
-    uint8_t r = ReceiveByte(port);
-    if (EscapeEndedTheWait(port)) return false;
+    s.Line.WriteByte(kEot);
+    uint8_t r = ReadByte(s);
+    if (EscapeEndedTheWait(s)) return false;
     if (r == kAck) return true;
   }
   return false;
 }
 
-int32_t SecondsOfDay() {
-  console::TimeOfDay t = console::GetTime();
-  return t.Hour * 3600 + t.Minute * 60 + t.Second;
-}
-
-void ShowTransferRate(int32_t start, int32_t size) {
-  // Across midnight the clock starts again from 0.
-  int32_t t = ((SecondsOfDay() - start) % 86400 + 86400) % 86400;
-  if (t == 0) return;
-  ShowLine(" Total : " + std::to_string(t) + " s");
-  char rate[64];
-  std::snprintf(rate, sizeof rate, "%4.2f", static_cast<double>(size) / t);
-  ShowLine(std::string(" Taux : ") + rate + " Octets/s");
-}
+}  // namespace xmodem

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "dos/dos.h"
-#include "console/console.h"
-#include "base/cp437.h"
-#include "transfer/xmodem/packet.h"
+#include "transfer/names.h"
+
+namespace xmodem {
+
+using transfer::Note;
 
 PacketCounts CountPackets(int32_t size, bool use1k, bool ymodem) {
   PacketCounts c;
@@ -15,23 +17,6 @@ PacketCounts CountPackets(int32_t size, bool use1k, bool ymodem) {
   // Truncation toward zero makes an empty remainder one padding packet.
   c.Count128 = (size - 1 - c.Count1024 * 1024) / 128 + 1;
   return c;
-}
-
-namespace {
-
-std::string UpToNul(const std::string& name) { return name.substr(0, name.find('\0')); }
-
-void ShowCounter(int32_t i) {
-  console::GotoXY(1, console::WhereY());
-  console::Write(base::Cp("Paquet n°") + std::to_string(i));
-}
-
-}  // namespace
-
-std::string HeaderName(const std::string& name) {
-  std::string dosName = dos::NormalizeDosName(UpToNul(name));
-  size_t cut = dosName.find_last_of("\\/:");
-  return cut == std::string::npos ? dosName : dosName.substr(cut + 1);
 }
 
 void BuildHeaderPacket(uint8_t* buffer, const std::string& name, int32_t size) {
@@ -77,90 +62,84 @@ struct ReadAhead {
   }
 };
 
-// The data exchange of one file (or of the batch end), after the wait for
-// the receiver. Shows what went wrong; true when every packet and the EOT
-// were acknowledged. acknowledged: the file's bytes in the data packets the
-// receiver took.
-bool SendPackets(uint8_t port, dos::File* file, const std::string& name, int32_t size, PacketCounts counts,
-                 uint8_t* buffer, bool ymodem, uint8_t& mode, int32_t& acknowledged) {
-  bool endOfBatch = file == nullptr;
+// The data exchange of one file, after the wait for the receiver. Reports
+// what went wrong; true when every packet and the EOT were acknowledged.
+// acknowledged: the file's bytes in the data packets the receiver took.
+bool SendPackets(Session& s, dos::File& file, const std::string& name, int32_t size, PacketCounts counts, bool ymodem,
+                 uint8_t& mode, int32_t& acknowledged) {
   int64_t last = static_cast<int64_t>(counts.Count1024) + counts.Count128;
   int64_t remaining = size;
   static ReadAhead ahead;  // static: too big for the stack of a command
-  ahead.Reset(file);
+  ahead.Reset(&file);
   for (int64_t i = ymodem ? 0 : 1; i <= last; ++i) {
-    ShowCounter(static_cast<int32_t>(i));
+    s.Show.Counter(i);
     uint16_t length = 128;
     uint32_t data = 0;
     if (i == 0) {
-      if (endOfBatch)
-        buffer[0] = 0;
-      else
-        BuildHeaderPacket(buffer, HeaderName(name), size);
+      BuildHeaderPacket(s.Buffer, HeaderName(name), size);
     } else {
       length = i <= counts.Count1024 ? 1024 : 128;
       auto want = static_cast<uint32_t>(std::min<int64_t>(length, remaining));
-      uint32_t done = ahead.Take(buffer, want);
+      uint32_t done = ahead.Take(s.Buffer, want);
       remaining -= done;
       data = done;
       if (done < want) {
-        ShowLine("EOF inattendu !");
+        s.Show.Say(Note::UnexpectedEnd);
         return false;
       }
-      std::memset(buffer + want, kPad, length - want);
+      std::memset(s.Buffer + want, kPad, length - want);
     }
-    if (!SendPacket(port, static_cast<int>(i), length, buffer, mode)) return false;
+    if (!SendPacket(s, static_cast<int>(i), length, s.Buffer, mode)) return false;
     acknowledged += static_cast<int32_t>(data);
-    if (i == 0 && !endOfBatch && !WaitReceiverStart(port, mode, false)) return false;
+    if (i == 0 && !WaitReceiverStart(s, mode, false)) return false;
   }
-  if (endOfBatch) {
-    ShowLine("-> Batch transfert complet !");
-    return true;
-  }
-  dos::Close(*file);
-  if (!SendEot(port)) {
-    if (!StoppedByEscape()) ShowLine("EOT non reçonnu");
+  dos::Close(file);
+  if (!SendEot(s)) {
+    if (!s.Stopped) s.Show.Say(Note::EotUnanswered);
     return false;
   }
-  ShowLine(" -> Transfert complet !");
+  s.Show.Say(Note::Complete);
   return true;
 }
 
 }  // namespace
 
-bool SendFile(uint8_t port, const std::string& name, uint8_t* buffer, bool use1k, bool ymodem, bool flush) {
-  WatchForEscape();
-  std::string shown = UpToNul(name);
-  bool endOfBatch = ymodem && shown.empty();
+bool SendFile(Session& s, const std::string& name, bool use1k, bool ymodem, bool flush) {
+  Watch(s);
+  std::string shown = name.substr(0, name.find('\0'));
   dos::File file;
-  int32_t size = 0;
-  if (!endOfBatch) {
-    // Read-only access: a write-protected file is sent like any other.
-    uint32_t records = 0;
-    if (dos::Open(file, dos::NormalizeDosName(shown), dos::Mode::Read) != dos::Ok ||
-        dos::FileSize(file, records) != dos::Ok) {
-      console::Write(base::Cp("Impossible d'ouvrir "));
-      console::WriteLn(shown);
-      return false;
-    }
-    size = static_cast<int32_t>(std::min<uint32_t>(records, 0x7FFFFFFF));
+  // Read-only access: a write-protected file is sent like any other.
+  uint32_t records = 0;
+  if (dos::Open(file, dos::NormalizeDosName(shown), dos::Mode::Read) != dos::Ok ||
+      dos::FileSize(file, records) != dos::Ok) {
+    s.Show.Say(Note::CannotOpenToSend, shown);
+    return false;
   }
-  ShowLine("XYMODEM : Attente du receveur");
-  PacketCounts counts;
-  if (!endOfBatch) {
-    counts = CountPackets(size, use1k, ymodem);
-    ShowLine("Paquets : (" + std::to_string(counts.Count1024) + "x1Ko) + (" + std::to_string(counts.Count128) +
-             "x128o)");
-  }
+  auto size = static_cast<int32_t>(std::min<uint32_t>(records, 0x7FFFFFFF));
+  s.Show.Say(Note::WaitingForReceiver);
+  PacketCounts counts = CountPackets(size, use1k, ymodem);
+  s.Show.Counts(counts.Count1024, counts.Count128);
   uint8_t mode = kNak;
-  bool ok = WaitReceiverStart(port, mode, flush);
-  int32_t start = SecondsOfDay();
+  bool ok = WaitReceiverStart(s, mode, flush);
+  int32_t start = s.Line.SecondsOfDay();
   int32_t acknowledged = 0;
-  if (ok) ok = SendPackets(port, endOfBatch ? nullptr : &file, shown, size, counts, buffer, ymodem, mode, acknowledged);
-  if (!endOfBatch) {
-    dos::Close(file);
-    // After a failure the rate counts what the receiver took, not the file.
-    ShowTransferRate(start, ok ? size : acknowledged);
-  }
+  if (ok) ok = SendPackets(s, file, shown, size, counts, ymodem, mode, acknowledged);
+  dos::Close(file);
+  // After a failure the rate counts what the receiver took, not the file.
+  s.Show.Rate(transfer::SecondsSince(start, s.Line.SecondsOfDay()), ok ? size : acknowledged);
   return ok;
 }
+
+bool SendBatchEnd(Session& s) {
+  Watch(s);
+  s.Show.Say(Note::WaitingForReceiver);
+  uint8_t mode = kNak;
+  if (!WaitReceiverStart(s, mode, false)) return false;
+  s.Show.Counter(0);
+  s.Buffer[0] = 0;
+  if (!SendPacket(s, 0, 128, s.Buffer, mode)) return false;
+  s.Show.Say(Note::BatchComplete);
+  return true;
+}
+
+}  // namespace xmodem

@@ -1,4 +1,4 @@
-#include "screen/settings.h"
+#include "transfer/protocols.h"
 
 #include <gtest/gtest.h>
 

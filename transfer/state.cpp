@@ -1,0 +1,5 @@
+#include "transfer/state.h"
+
+TransferStateRecord TransferState;
+
+void ResetTransferState() { TransferState = TransferStateRecord{}; }
