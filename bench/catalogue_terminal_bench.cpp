@@ -73,8 +73,8 @@ class ScriptedTerminal : public console::Backend {
   std::deque<uint16_t> Script;
 
   void Present() override { Inner->Present(); }
-  void PollInput(int timeout_ms, bool blocking) override {
-    if (!blocking) return Inner->PollInput(timeout_ms, false);
+  void PollInput(int timeoutMs, bool blocking) override {
+    if (!blocking) return Inner->PollInput(timeoutMs, false);
     uint16_t word = console::key::Word(0x01, 27);
     if (!Script.empty()) {
       word = Script.front();

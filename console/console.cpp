@@ -305,22 +305,22 @@ void Idle(int ms) {
   b->PollInput(ms, false);
 }
 
-short Backend::PollInputOr(int fd, int timeout_ms) {
-  const int step = timeout_ms < 0 ? 10 : std::min(timeout_ms, 10);
+short Backend::PollInputOr(int fd, int timeoutMs) {
+  const int step = timeoutMs < 0 ? 10 : std::min(timeoutMs, 10);
   pollfd p{fd, POLLIN, 0};
   short events = poll(&p, 1, step) > 0 ? p.revents : 0;
   PollInput(0, false);
   return events;
 }
 
-short WaitForKeyOr(int fd, int timeout_ms) {
+short WaitForKeyOr(int fd, int timeoutMs) {
   Backend* b = g_backend;
   if (!b) {
     pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, timeout_ms) > 0 ? p.revents : 0;
+    return poll(&p, 1, timeoutMs) > 0 ? p.revents : 0;
   }
   Flush();
-  return b->PollInputOr(fd, timeout_ms);
+  return b->PollInputOr(fd, timeoutMs);
 }
 
 void SetBackend(Backend* backend) { g_backend = backend; }

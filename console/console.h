@@ -81,10 +81,14 @@ bool CursorVisible();
 // elsewhere.
 namespace key {
 constexpr uint16_t Word(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
+// The scan codes are named as the keys are (key::Down), as enumerators would
+// be.
+// NOLINTBEGIN(readability-identifier-naming)
 constexpr uint8_t F1 = 0x3B, F2 = 0x3C, F3 = 0x3D, F4 = 0x3E, F5 = 0x3F, F6 = 0x40, F7 = 0x41, F8 = 0x42, F9 = 0x43,
                   F10 = 0x44;
 constexpr uint8_t Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B, Right = 0x4D, End = 0x4F, Down = 0x50, PgDn = 0x51,
                   Insert = 0x52, Delete = 0x53;
+// NOLINTEND(readability-identifier-naming)
 // The scan code of a letter key (also the Alt+letter code); 0 for a non-letter.
 uint8_t LetterScan(char letter);
 }  // namespace key
@@ -122,11 +126,11 @@ void Flush();
 // waits that also watch something else (the serial line).
 void Idle(int ms);
 // One wait on the keyboard and on another descriptor together (a serial
-// line waiting for its peer): up to timeout_ms (-1: no limit) until a key
+// line waiting for its peer): up to timeoutMs (-1: no limit) until a key
 // reaches the type-ahead buffer or fd has something to read (or hung up),
 // showing the screen first. Gives fd's poll events, 0 when it woke for a
 // key or the time. A process asleep here wakes for nothing else.
-short WaitForKeyOr(int fd, int timeout_ms);
+short WaitForKeyOr(int fd, int timeoutMs);
 
 // ---------------------------------------------------------------------------
 // The backend behind the cells and keys.
@@ -136,14 +140,14 @@ class Backend {
   // Shows the cells (all rows of the screen) and the cursor.
   virtual void Present() = 0;
   // Moves terminal input into the type-ahead buffer (PushKey). Waits up to
-  // timeout_ms (0: do not wait, -1: no limit) for input to arrive.
+  // timeoutMs (0: do not wait, -1: no limit) for input to arrive.
   // blocking is true when the program cannot go on without a key
   // (ReadKey, WaitForKey on an empty buffer).
-  virtual void PollInput(int timeout_ms, bool blocking) = 0;
+  virtual void PollInput(int timeoutMs, bool blocking) = 0;
   // PollInput that also ends when fd has events; gives them (0: none). A
   // backend without a descriptor of its own for the keys looks at fd and at
   // the keys in turn, every 10 ms.
-  virtual short PollInputOr(int fd, int timeout_ms);
+  virtual short PollInputOr(int fd, int timeoutMs);
   // Drops keys the backend decoded but could not yet put into the full
   // type-ahead buffer (FlushKeyboard empties both).
   virtual void DiscardInput() {}

@@ -19,8 +19,8 @@ TypeAhead g_keys;
 
 bool Empty() { return g_keys.Head == g_keys.Tail; }
 
-void Poll(int timeout_ms, bool blocking) {
-  if (Backend* b = CurrentBackend()) b->PollInput(timeout_ms, blocking);
+void Poll(int timeoutMs, bool blocking) {
+  if (Backend* b = CurrentBackend()) b->PollInput(timeoutMs, blocking);
 }
 
 }  // namespace

@@ -256,6 +256,9 @@ std::string DosFolderName(int drive, const std::vector<std::string>& folder) {
   return out;
 }
 
+// Every form of a path (drive, root, relative, host path, trailing
+// separator) in one walk, past the complexity limit.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 int Resolve(std::string_view dosPath, Resolved& r) {
   DriveTable& t = Table();
   r = Resolved{};

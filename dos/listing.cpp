@@ -14,9 +14,9 @@ namespace dos::detail {
 namespace {
 
 struct DirCloser {
-  DIR* d;
+  DIR* Dir;
   ~DirCloser() {
-    if (d) closedir(d);
+    if (Dir) closedir(Dir);
   }
 };
 
@@ -94,12 +94,12 @@ bool KindOf(int fd, const dirent& e, const std::string& hostDir, std::vector<std
 // and a walk of the tree would never end.
 int ListFolder(const std::string& hostDir, std::shared_ptr<const NameList>& out) {
   DirCloser dir{opendir(hostDir.c_str())};
-  if (!dir.d) return errno == ENOENT || errno == ENOTDIR ? PathNotFound : ErrnoToDos(errno);
-  int fd = dirfd(dir.d);
+  if (!dir.Dir) return errno == ENOENT || errno == ENOTDIR ? PathNotFound : ErrnoToDos(errno);
+  int fd = dirfd(dir.Dir);
   std::vector<std::pair<dev_t, ino_t>> way;
   bool wayKnown = false;
   auto list = std::make_shared<NameList>();
-  while (dirent* e = readdir(dir.d)) {
+  while (dirent* e = readdir(dir.Dir)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     bool isDir = false;

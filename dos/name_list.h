@@ -13,7 +13,7 @@ namespace dos::detail {
 
 class NameList {
  public:
-  size_t size() const { return entries_.size(); }
+  size_t size() const { return entries_.size(); }  // NOLINT(readability-identifier-naming): as std containers
   std::string_view Host(size_t i) const { return {text_.data() + entries_[i].Host, entries_[i].HostLen}; }
   std::string_view Dos(size_t i) const { return {text_.data() + entries_[i].Dos, entries_[i].DosLen}; }
   bool IsDir(size_t i) const { return entries_[i].Dir; }

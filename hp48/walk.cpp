@@ -70,7 +70,9 @@ class Walker {
   // a composite is complete (the top object, or the one object of a tagged
   // object or directory entry); pos is then the nibble after it. The
   // elements of a composite are taken here in one loop: they are most of
-  // what a program holds.
+  // what a program holds; each layout is a case of one switch, which the
+  // complexity limit lets pass.
+  // NOLINTNEXTLINE(readability-function-cognitive-complexity)
   bool Element(uint64_t& pos) {
     for (;;) {
       if (!Need(pos, pos + 5)) return false;

@@ -6,6 +6,9 @@
 #pragma once
 #include <cstdint>
 
+// The codes are named as the commands are (command::Help), as enumerators
+// would be.
+// NOLINTBEGIN(readability-identifier-naming)
 namespace command {
 constexpr uint8_t Help = 1, Home = 2, Config = 3, Right = 4, Up = 5, End = 6, Backspace = 8, Enter = 13, PgDn = 14,
                   EditBible = 18, Left = 19, Statistics = 20, UpdateBible = 21, Info = 23, Down = 24, PgUp = 25,
@@ -17,6 +20,7 @@ constexpr uint8_t Help = 1, Home = 2, Config = 3, Right = 4, Up = 5, End = 6, Ba
 // The picture window (Alt G; Ctrl+G gives the same code).
 constexpr uint8_t Picture = 7;
 }  // namespace command
+// NOLINTEND(readability-identifier-naming)
 
 // The command code of an extended key's scan code (0 when it names none).
 uint8_t CommandOfScan(uint8_t scan);

@@ -32,7 +32,8 @@ extern uint8_t CurrentSlot;
 
 // The eight characters of each frame style 0 to 9: corners and edges in the
 // order top-left, top, top-right, left, right, bottom-left, bottom, bottom-right.
-extern const uint8_t FrameStyles[10][8];
+// A table the layers share, named like the other shared globals.
+extern const uint8_t FrameStyles[10][8];  // NOLINT(readability-identifier-naming)
 
 // Slots used by the system. The error panel has a slot of its own so that it
 // can open over the configuration dialog.

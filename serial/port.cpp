@@ -255,6 +255,10 @@ void SendToDevice(PortRecord& p) {
   p.TxRoom.notify_all();
 }
 
+// The port's one event loop (the UART's interrupt routine), kept whole past
+// the complexity limit so that what it decides under the lock is what it
+// then waits on.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void ServiceLoop(PortRecord* pp) {
   PortRecord& p = *pp;
   for (;;) {
@@ -321,12 +325,12 @@ void StopServiceThread(PortRecord& p) {
 // so that the last acknowledgement of a transfer reaches the line. Bounded:
 // a line that takes nothing (no reader on a pseudo-terminal) is given up.
 void DrainOutput(PortRecord& p, int32_t baud) {
-  using clock = std::chrono::steady_clock;
+  using Clock = std::chrono::steady_clock;
   int32_t rate = std::max<int32_t>(baud / 10, 30);  // bytes per second
-  clock::time_point deadline;
+  Clock::time_point deadline;
   {
     std::unique_lock lock(p.Lock);  // the service thread changes TxCount
-    deadline = clock::now() + std::chrono::milliseconds(1000 + 1000LL * (p.TxCount + 4096) / rate);
+    deadline = Clock::now() + std::chrono::milliseconds(1000 + 1000LL * (p.TxCount + 4096) / rate);
     p.TxRoom.wait_until(lock, deadline, [&] { return p.TxCount == 0 || p.LineDead; });
     if (p.LineDead || p.TxCount > 0) return;
   }
@@ -337,7 +341,7 @@ void DrainOutput(PortRecord& p, int32_t baud) {
       tcdrain(p.Fd);  // the last character out of the shift register
       return;
     }
-    if (clock::now() >= deadline) return;
+    if (Clock::now() >= deadline) return;
     usleep(2000);
   }
 }

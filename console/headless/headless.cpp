@@ -34,6 +34,30 @@ void TypeInto(std::vector<uint16_t>& out, std::string_view utf8) {
   }
 }
 
+// A key of kNamed (Enter, F1...): its word added, true.
+bool AddNamedKey(std::string_view tok, std::vector<uint16_t>& out) {
+  bool found = false;
+  for (const Named& n : kNamed)
+    if (tok == n.Name) {
+      out.push_back(n.Word);
+      found = true;
+    }
+  return found;
+}
+
+// Alt- or Ctrl- and a letter: its word added, true; false for any other
+// token. A modifier before anything but a letter is a fault of the script.
+bool AddModifiedKey(std::string_view tok, std::vector<uint16_t>& out) {
+  if (tok.size() <= 4 || (tok.substr(0, 4) != "Alt-" && tok.substr(0, 5) != "Ctrl-")) return false;
+  bool alt = tok[0] == 'A';
+  std::string_view rest = tok.substr(alt ? 4 : 5);
+  uint8_t scan = rest.size() == 1 ? key::LetterScan(rest[0]) : 0;
+  if (scan == 0) throw std::invalid_argument("unknown key " + std::string(tok));
+  char upper = static_cast<char>(rest[0] & ~0x20);
+  out.push_back(alt ? key::Word(scan, 0) : key::Word(scan, static_cast<uint8_t>(upper - '@')));
+  return true;
+}
+
 }  // namespace
 
 std::vector<uint16_t> ParseKeys(std::string_view script) {
@@ -46,23 +70,7 @@ std::vector<uint16_t> ParseKeys(std::string_view script) {
     if (j == i) break;
     std::string_view tok = script.substr(i, j - i);
     i = j;
-    bool found = false;
-    for (const Named& n : kNamed)
-      if (tok == n.Name) {
-        out.push_back(n.Word);
-        found = true;
-      }
-    if (found) continue;
-    if (tok.size() > 4 && (tok.substr(0, 4) == "Alt-" || tok.substr(0, 5) == "Ctrl-")) {
-      bool alt = tok[0] == 'A';
-      std::string_view rest = tok.substr(alt ? 4 : 5);
-      uint8_t scan = rest.size() == 1 ? key::LetterScan(rest[0]) : 0;
-      if (scan == 0) throw std::invalid_argument("unknown key " + std::string(tok));
-      char upper = static_cast<char>(rest[0] & ~0x20);
-      out.push_back(alt ? key::Word(scan, 0) : key::Word(scan, static_cast<uint8_t>(upper - '@')));
-      continue;
-    }
-    TypeInto(out, tok);
+    if (!AddNamedKey(tok, out) && !AddModifiedKey(tok, out)) TypeInto(out, tok);
   }
   return out;
 }
@@ -121,7 +129,7 @@ void HeadlessConsole::SetClock(int hour, int minute, int second, int hundredths)
 
 void HeadlessConsole::Present() { ++PresentCount; }
 
-void HeadlessConsole::PollInput(int timeout_ms, bool blocking) {
+void HeadlessConsole::PollInput(int timeoutMs, bool blocking) {
   {
     std::lock_guard lock(mutex_);
     while (!onPoll_.empty() && PushKey(onPoll_.front())) onPoll_.pop_front();
@@ -135,7 +143,7 @@ void HeadlessConsole::PollInput(int timeout_ms, bool blocking) {
   }
   // A non-blocking wait with a time limit stands for real time passing
   // (a serial wait): sleep a little so such loops do not spin.
-  if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout_ms, 10)));
+  if (timeoutMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeoutMs, 10)));
 }
 
 void HeadlessConsole::Tone(int hz) { Events.push_back("tone " + std::to_string(hz)); }

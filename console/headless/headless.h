@@ -60,7 +60,7 @@ class HeadlessConsole : public Backend {
   int PresentCount = 0;
 
   void Present() override;
-  void PollInput(int timeout_ms, bool blocking) override;
+  void PollInput(int timeoutMs, bool blocking) override;
   void Tone(int hz) override;
   void Bell() override;
   void Sleep(int ms) override;

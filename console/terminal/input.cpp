@@ -38,14 +38,14 @@ struct Reader {
   std::chrono::nanoseconds LastLook{};  // the coarse clock at the last look without waiting
 };
 
-Reader g;
+Reader g_reader;
 std::mutex g_lock;  // the decoder and its queue (KeyPressed may poll from another thread)
 std::atomic<bool> g_active{false};
 
 int MoveQueued() {
   int moved = 0;
-  while (!g.Queue.empty() && PushKey(g.Queue.front())) {
-    g.Queue.pop_front();
+  while (!g_reader.Queue.empty() && PushKey(g_reader.Queue.front())) {
+    g_reader.Queue.pop_front();
     ++moved;
   }
   return moved;
@@ -54,13 +54,13 @@ int MoveQueued() {
 // False when the terminal is gone.
 bool ReadBytes() {
   char buf[256];
-  ssize_t n = read(g.Fd, buf, sizeof buf);
+  ssize_t n = read(g_reader.Fd, buf, sizeof buf);
   if (n < 0) return errno == EINTR || errno == EAGAIN;
   if (n == 0) return false;
-  g.LastByte = Clock::now();
+  g_reader.LastByte = Clock::now();
   std::vector<uint16_t> words;
-  FeedKeyBytes(g.Decoder, std::string_view(buf, static_cast<size_t>(n)), words);
-  g.Queue.insert(g.Queue.end(), words.begin(), words.end());
+  FeedKeyBytes(g_reader.Decoder, std::string_view(buf, static_cast<size_t>(n)), words);
+  g_reader.Queue.insert(g_reader.Queue.end(), words.begin(), words.end());
   return true;
 }
 
@@ -71,11 +71,11 @@ int MillisecondsUntil(Clock::time_point t) {
 
 void DrainWake(std::unique_lock<std::mutex>& lock) {
   char drain[64];
-  while (read(g.Wake[0], drain, sizeof drain) > 0) {
+  while (read(g_reader.Wake[0], drain, sizeof drain) > 0) {
   }
-  if (g.OnWake && std::this_thread::get_id() == g.MainThread) {
+  if (g_reader.OnWake && std::this_thread::get_id() == g_reader.MainThread) {
     lock.unlock();
-    g.OnWake();
+    g_reader.OnWake();
     lock.lock();
   }
 }
@@ -85,30 +85,30 @@ void DrainWake(std::unique_lock<std::mutex>& lock) {
 // at most once per clock tick, which no typist notices. True when this look
 // can be skipped.
 bool LookedThisTick() {
-  if (KeyDecoderPending(g.Decoder)) return false;
-  if (MoveQueued() > 0 || !g.Queue.empty()) return true;
+  if (KeyDecoderPending(g_reader.Decoder)) return false;
+  if (MoveQueued() > 0 || !g_reader.Queue.empty()) return true;
   auto now = CoarseNow();
-  if (now == g.LastLook) return true;
-  g.LastLook = now;
+  if (now == g_reader.LastLook) return true;
+  g_reader.LastLook = now;
   return false;
 }
 
 }  // namespace
 
-bool OpenWake() { return pipe2(g.Wake, O_CLOEXEC | O_NONBLOCK) == 0; }
+bool OpenWake() { return pipe2(g_reader.Wake, O_CLOEXEC | O_NONBLOCK) == 0; }
 
 void Wake() {
   char b = 'w';
-  ssize_t ignored = write(g.Wake[1], &b, 1);
+  ssize_t ignored = write(g_reader.Wake[1], &b, 1);
   (void)ignored;
 }
 
 void Start(int fd, void (*onWake)()) {
   std::lock_guard lock(g_lock);
-  g.Fd = fd;
-  g.OnWake = onWake;
-  g.MainThread = std::this_thread::get_id();
-  AddTerminfoKeys(g.Decoder);
+  g_reader.Fd = fd;
+  g_reader.OnWake = onWake;
+  g_reader.MainThread = std::this_thread::get_id();
+  AddTerminfoKeys(g_reader.Decoder);
   g_active = true;
 }
 
@@ -116,35 +116,38 @@ void Stop() { g_active = false; }
 
 void Discard() {
   std::lock_guard lock(g_lock);
-  g.Queue.clear();
+  g_reader.Queue.clear();
 }
 
 // Returns as soon as a key went into the type-ahead buffer, or when the time
 // is up. A lone Esc waits kLoneEscDelayMs for a byte that would make it the
 // start of a sequence; the wait for it is part of the poll, never a spin.
-short Poll(int timeout_ms, int other) {
+// One wait over the tty, the lone-Esc timer, the wake pipe and the other
+// descriptor, whose order matters: kept whole past the complexity limit.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
+short Poll(int timeoutMs, int other) {
   std::unique_lock lock(g_lock);
   if (!g_active) return 0;
-  if (timeout_ms == 0 && other < 0 && LookedThisTick()) return 0;
-  const bool forever = timeout_ms < 0;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeout_ms);
+  if (timeoutMs == 0 && other < 0 && LookedThisTick()) return 0;
+  const bool forever = timeoutMs < 0;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeoutMs);
   const auto escDelay = std::chrono::milliseconds(kLoneEscDelayMs);
   for (bool first = true;; first = false) {
-    if (MoveQueued() > 0 || !g.Queue.empty()) return 0;
-    if (KeyDecoderPending(g.Decoder) && Clock::now() - g.LastByte >= escDelay) {
+    if (MoveQueued() > 0 || !g_reader.Queue.empty()) return 0;
+    if (KeyDecoderPending(g_reader.Decoder) && Clock::now() - g_reader.LastByte >= escDelay) {
       std::vector<uint16_t> words;
-      KeyDecoderTimeout(g.Decoder, words);
-      g.Queue.insert(g.Queue.end(), words.begin(), words.end());
+      KeyDecoderTimeout(g_reader.Decoder, words);
+      g_reader.Queue.insert(g_reader.Queue.end(), words.begin(), words.end());
       continue;
     }
     if (!first && !forever && Clock::now() >= deadline) return 0;
     int wait = forever ? -1 : MillisecondsUntil(deadline);
-    if (first && !forever && timeout_ms == 0) wait = 0;
-    if (KeyDecoderPending(g.Decoder)) {
-      int esc = MillisecondsUntil(g.LastByte + escDelay);
+    if (first && !forever && timeoutMs == 0) wait = 0;
+    if (KeyDecoderPending(g_reader.Decoder)) {
+      int esc = MillisecondsUntil(g_reader.LastByte + escDelay);
       wait = wait < 0 ? esc : std::min(wait, esc);
     }
-    pollfd fds[3] = {{g.Fd, POLLIN, 0}, {g.Wake[0], POLLIN, 0}, {other, POLLIN, 0}};
+    pollfd fds[3] = {{g_reader.Fd, POLLIN, 0}, {g_reader.Wake[0], POLLIN, 0}, {other, POLLIN, 0}};
     int r = poll(fds, other >= 0 ? 3 : 2, wait);
     if (r < 0 && errno != EINTR) return 0;
     if (r <= 0) continue;

@@ -18,12 +18,12 @@ void Start(int fd, void (*onWake)());
 // No more reading (the terminal is being put back).
 void Stop();
 
-// Moves decoded keys into the type-ahead buffer; waits up to timeout_ms
+// Moves decoded keys into the type-ahead buffer; waits up to timeoutMs
 // (0: a look without waiting, -1: no limit) for a key to get there. A
 // terminal that hung up ends the program as SIGHUP would. With other >= 0,
 // the same poll also watches that descriptor and ends when it has events,
 // which it gives (0: none).
-short Poll(int timeout_ms, int other = -1);
+short Poll(int timeoutMs, int other = -1);
 // Drops the keys decoded but not yet in the type-ahead buffer.
 void Discard();
 

@@ -67,8 +67,8 @@ class TerminalBackend : public Backend {
   }
 
   // A blocking caller passes no time limit.
-  void PollInput(int timeout_ms, bool) override { input::Poll(timeout_ms); }
-  short PollInputOr(int fd, int timeout_ms) override { return input::Poll(timeout_ms, fd); }
+  void PollInput(int timeoutMs, bool) override { input::Poll(timeoutMs); }
+  short PollInputOr(int fd, int timeoutMs) override { return input::Poll(timeoutMs, fd); }
 
   void DiscardInput() override { input::Discard(); }
 

@@ -136,6 +136,8 @@ TEST_F(RecordTest, FailedReadShowsCode12AndReturns) {
 // A pass hands out every record once, in order, whether taken one at a time
 // or a run at a time, across the blocks it reads; from a failed read on the
 // records come one by one (the failure shown once), and none is lost.
+// Four cases in one table, past the complexity limit:
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 TEST_F(RecordTest, PassHandsOutEveryRecordOnceInOrder) {
   WriteCatalogue(Numbered(600, "F"));
   for (bool byRuns : {false, true}) {

@@ -223,7 +223,7 @@ TEST_F(SortMapTest, EscapeTypedAheadStopsAtTheExchangeItReaches) {
 // an Escape seen at exchange m + 1 leaves the m outermost pairs exchanged and
 // the rest untouched.
 TEST_F(SortMapTest, EscapeOnTheTerminalIsSeenAtEveryThirtySecondExchange) {
-  constexpr int n = 300;
+  const int n = 300;
   auto name = [](int v) {
     char b[8];
     std::snprintf(b, sizeof b, "N%03d", v);

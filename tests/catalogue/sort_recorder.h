@@ -26,19 +26,19 @@ class RecordingConsole : public console::headless::HeadlessConsole {
   // Puts this console in place of the installed one (same screen).
   void Install() { console::SetBackend(this); }
 
-  void PollInput(int timeout_ms, bool blocking) override {
+  void PollInput(int timeoutMs, bool blocking) override {
     if (blocking) {
       Screenshot s;
       for (int y = 0; y < console::ScreenRows(); ++y)
         for (int x = 0; x < console::kColumns; ++x) s.Cells[y * console::kColumns + x] = console::GetCell(x, y);
       Waits.push_back(s);
-    } else if (timeout_ms == 0) {
+    } else if (timeoutMs == 0) {
       ++Looks;
       if (Looks == EscapeAtLook) console::PushKey(0x011B);
       if (Looks == KeysAtLook)
         for (uint16_t w : KeysToPush) console::PushKey(w);
     }
-    HeadlessConsole::PollInput(timeout_ms, blocking);
+    HeadlessConsole::PollInput(timeoutMs, blocking);
   }
 };
 

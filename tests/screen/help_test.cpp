@@ -28,7 +28,7 @@ class WaitRecorder : public console::headless::HeadlessConsole {
     std::vector<std::string> Cells;  // CP437 bytes of each row
   };
   std::vector<Rows> Waits;
-  void PollInput(int timeout_ms, bool blocking) override {
+  void PollInput(int timeoutMs, bool blocking) override {
     if (blocking) {
       Rows r;
       for (int y = 0; y < console::ScreenRows(); ++y) {
@@ -39,7 +39,7 @@ class WaitRecorder : public console::headless::HeadlessConsole {
       }
       Waits.push_back(r);
     }
-    HeadlessConsole::PollInput(timeout_ms, blocking);
+    HeadlessConsole::PollInput(timeoutMs, blocking);
   }
 };
 

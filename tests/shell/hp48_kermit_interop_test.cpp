@@ -32,12 +32,12 @@ namespace {
 class AnsweringConsole : public console::headless::HeadlessConsole {
  public:
   std::vector<std::string> Screens;
-  void PollInput(int timeout_ms, bool blocking) override {
+  void PollInput(int timeoutMs, bool blocking) override {
     if (blocking && KeysLeft() == 0) {
       Screens.push_back(Dump());
       Keys("Space");
     }
-    HeadlessConsole::PollInput(timeout_ms, blocking);
+    HeadlessConsole::PollInput(timeoutMs, blocking);
   }
   bool Showed(const std::string& text) const {
     for (const std::string& s : Screens)

@@ -27,12 +27,12 @@ std::string ScreenText::At(int x, int y, int len) const {
   return out;
 }
 
-void RecordingConsole::PollInput(int timeout_ms, bool blocking) {
+void RecordingConsole::PollInput(int timeoutMs, bool blocking) {
   if (blocking) {
     Waits.push_back(CurrentScreenText());
     WaitCells.push_back(CurrentCells());
   }
-  HeadlessConsole::PollInput(timeout_ms, blocking);
+  HeadlessConsole::PollInput(timeoutMs, blocking);
 }
 
 ScreenText CurrentScreenText() {

@@ -40,7 +40,7 @@ class RecordingConsole : public console::headless::HeadlessConsole {
   // The screen at every key the program waited for, as text and as cells.
   std::vector<ScreenText> Waits;
   std::vector<CellGrid> WaitCells;
-  void PollInput(int timeout_ms, bool blocking) override;
+  void PollInput(int timeoutMs, bool blocking) override;
 };
 
 class MainScreenTest : public ::testing::Test {

@@ -20,6 +20,8 @@
  * go out through stdio, whose writes cannot be seen from here; the reads
  * can.)
  */
+/* The names are those of the C library and its style.
+ * NOLINTBEGIN(readability-identifier-naming) */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdarg.h>
@@ -80,3 +82,4 @@ int ioctl(int fd, unsigned long request, ...) {
   }
   return next(fd, request, arg);
 }
+/* NOLINTEND(readability-identifier-naming) */

@@ -46,6 +46,9 @@ bool PtyRelay::WriteAll(int fd, const char* data, size_t n) {
   return n == 0;
 }
 
+// The faults, the pacing and the idle line in one loop, as the line itself
+// does them: past the complexity limit.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void PtyRelay::Pump(Direction d) {
   std::mt19937 rng(d.Seed);
   std::uniform_real_distribution<double> chance(0, 1);

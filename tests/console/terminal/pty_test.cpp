@@ -118,15 +118,15 @@ struct PtyRun {
   }
 
   // Reads the terminal output and the reports until done() holds, or until
-  // quiet_ms passed without output when done is null.
+  // quietMs passed without output when done is null.
   template <class Done>
-  bool Pump(Done done, int quiet_ms = 0) {
+  bool Pump(Done done, int quietMs = 0) {
     const auto limit = Clock::now() + kBound;
     while (Clock::now() < limit) {
       if (done()) return true;
       pollfd fds[2] = {{Master, POLLIN, 0}, {Report, POLLIN, 0}};
-      int r = poll(fds, 2, quiet_ms > 0 ? quiet_ms : 100);
-      if (r == 0 && quiet_ms > 0) return true;
+      int r = poll(fds, 2, quietMs > 0 ? quietMs : 100);
+      if (r == 0 && quietMs > 0) return true;
       char buf[4096];
       ssize_t n;
       if (fds[0].revents & POLLIN)
