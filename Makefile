@@ -1,10 +1,10 @@
 # The two commands of the quick start:
 #   make run    builds the program and starts it in a demo folder
 #   make test   builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
-# and the others: make bench, make fuzz, make tsan, make format, make clean.
+# and the others: make lint, make bench, make fuzz, make tsan, make format, make clean.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps deps-run clean bench fuzz tsan format
+.PHONY: run test build deps deps-run clean bench fuzz tsan format lint
 
 deps:
 	@tools/deps.sh
@@ -49,8 +49,14 @@ tsan: deps
 format:
 	@git ls-files --cached --others --exclude-standard '*.cpp' '*.h' '*.c' | xargs clang-format -i
 
+# Checks the tree without changing it: clang-format on every C and C++ file,
+# clang-tidy (.clang-tidy) on every source, shellcheck on every shell script.
+lint:
+	@tools/deps.sh --lint
+	@JOBS=$(JOBS) tools/lint.sh
+
 clean:
-	rm -rf build build-test build-bench build-fuzz build-tsan
+	rm -rf build build-test build-bench build-fuzz build-tsan build-lint
 
 fuzz:
 	@tools/deps.sh --fuzz

@@ -5,6 +5,7 @@
 #   tools/deps.sh          that, and the tests, the benchmarks and the peers
 #                          the tests run against (make test, make bench)
 #   tools/deps.sh --fuzz   that, and clang for the fuzz targets
+#   tools/deps.sh --lint   that of make test, and the linters (make lint)
 set -euo pipefail
 
 # One package a word; a new tool or peer of the tests goes in its list.
@@ -14,12 +15,14 @@ run_pkgs="cmake make gcc g++ libncurses-dev libpng-dev"
 test_pkgs="pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev tmux socat lrzsz ckermit gkermit
   libreadline-dev liblua5.4-dev libglib2.0-dev bzip2"
 fuzz_pkgs="clang libclang-rt-14-dev"
+lint_pkgs="clang-format clang-tidy shellcheck"
 
 case "${1:-}" in
   --run) want="$run_pkgs" ;;
   "") want="$run_pkgs $test_pkgs" ;;
   --fuzz) want="$run_pkgs $test_pkgs $fuzz_pkgs" ;;
-  *) echo "usage: $0 [--run|--fuzz]" >&2; exit 2 ;;
+  --lint) want="$run_pkgs $test_pkgs $lint_pkgs" ;;
+  *) echo "usage: $0 [--run|--fuzz|--lint]" >&2; exit 2 ;;
 esac
 missing=""
 for p in $want; do
