@@ -190,6 +190,78 @@ std::string UnitText(const Nibbles& n, uint64_t at) {
   return {};
 }
 
+// An algebraic as the calculator writes it ('SIN(X)+X^2-Y/(2*Z)'): its
+// elements, in reverse Polish order, put back in infix with the
+// parentheses the operators' precedence needs. Empty for anything the
+// reader cannot write so (a command it does not know, a composite inside).
+std::string AlgebraicText(const Nibbles& n, uint64_t at) {
+  constexpr int kMaxElements = 256;
+  constexpr int kAtom = 9, kSum = 1, kProduct = 2, kNegation = 3, kPower = 4;
+  struct Term {
+    std::string Text;
+    int Precedence;
+  };
+  std::vector<Term> stack;
+  auto wrap = [](const Term& t, bool parens) { return parens ? "(" + t.Text + ")" : t.Text; };
+  uint64_t pos = at + 5;
+  for (int count = 0; count < kMaxElements; ++count) {
+    if (pos + 5 > n.Count) return {};
+    const uint32_t v = n.Field(pos, 5);
+    Decimal real;
+    if (v == kSemi) return stack.size() == 1 ? "'" + stack[0].Text + "'" : std::string();
+    if (v == 0x02933 && pos + 21 <= n.Count) {
+      // A negative number stays as it is, as in 'X^-3'.
+      stack.push_back({StandardText(ReadReal(n, pos + 5)), kAtom});
+      pos += 21;
+      continue;
+    }
+    if (v == 0x02977 && pos + 37 <= n.Count) {
+      stack.push_back({ComplexText(ReadReal(n, pos + 5), ReadReal(n, pos + 21)), kAtom});
+      pos += 37;
+      continue;
+    }
+    if ((v == 0x02E48 || v == 0x02E6D) && pos + 7 <= n.Count) {
+      const uint64_t chars = n.Field(pos + 5, 2);
+      if (pos + 7 + 2 * chars > n.Count) return {};
+      stack.push_back({Chars(n, pos + 7, chars), kAtom});
+      pos += 7 + 2 * chars;
+      continue;
+    }
+    pos += 5;
+    if (RomReal(v, real)) {
+      stack.push_back({StandardText(real), kAtom});
+      continue;
+    }
+    const Operator op = OperatorAt(v);
+    if (op == Operator::None || stack.empty()) return {};
+    if (op == Operator::Function) {
+      stack.back() = {RomCommandName(v) + ("(" + stack.back().Text + ")"), kAtom};
+      continue;
+    }
+    if (op == Operator::Negate) {
+      stack.back() = {"-" + wrap(stack.back(), stack.back().Precedence < kNegation), kNegation};
+      continue;
+    }
+    if (stack.size() < 2) return {};
+    Term b = stack.back();
+    stack.pop_back();
+    Term& a = stack.back();
+    switch (op) {
+      case Operator::Add: a = {wrap(a, a.Precedence < kSum) + "+" + wrap(b, b.Precedence < kSum), kSum}; break;
+      case Operator::Subtract: a = {wrap(a, a.Precedence < kSum) + "-" + wrap(b, b.Precedence <= kSum), kSum}; break;
+      case Operator::Multiply:
+        a = {wrap(a, a.Precedence < kProduct) + "*" + wrap(b, b.Precedence < kProduct), kProduct};
+        break;
+      case Operator::Divide:
+        a = {wrap(a, a.Precedence < kProduct) + "/" + wrap(b, b.Precedence <= kProduct), kProduct};
+        break;
+      case Operator::Power: a = {wrap(a, a.Precedence <= kPower) + "^" + wrap(b, b.Precedence < kPower), kPower}; break;
+      default: return {};
+    }
+  }
+  return {};
+}
+
 std::string ObjectValue(const Nibbles& n, const ElementRow& row, size_t limit) {
   const uint64_t at = row.At;
   switch (row.ObjectType) {
@@ -231,6 +303,7 @@ std::string ObjectValue(const Nibbles& n, const ElementRow& row, size_t limit) {
     case Type::RomPointer:
       return "XLIB " + std::to_string(n.Field(at + 5, 3)) + " " + std::to_string(n.Field(at + 8, 3));
     case Type::Unit: return UnitText(n, at);
+    case Type::Algebraic: return AlgebraicText(n, at);
     case Type::Unknown: return "prologue " + Hex5(n.Field(at, 5));
     default: return {};
   }

@@ -16,12 +16,13 @@ struct Command {
 // prefix, and the _ that ends it). A quoted name in a program lies between the two quote
 // marks (23654h, 23679h).
 constexpr Command kCommands[] = {
-    {0x10B5E, "*"},    {0x10B68, "/"},    {0x10B72, "^"},     {0x10B86, "_"},   {0x1A3BE, "EVAL"}, {0x1A995, "NEG"},
-    {0x1AA1F, "ABS"},  {0x1AB67, "+"},    {0x1AD09, "-"},     {0x1ADEE, "*"},   {0x1AF05, "/"},    {0x1B278, "INV"},
-    {0x1B426, "SQ"},   {0x1B4AC, "SIN"},  {0x1B505, "COS"},   {0x1B55E, "TAN"}, {0x1B905, "EXP"},  {0x1B94F, "LN"},
-    {0x1B9C6, "LOG"},  {0x1C9B8, "SIZE"}, {0x1D407, "PUT"},   {0x1D7C6, "GET"}, {0x1FB87, "DUP"},  {0x1FBA2, "DUP2"},
-    {0x1FBBD, "SWAP"}, {0x1FBD8, "DROP"}, {0x1FBF3, "DROP2"}, {0x1FC0E, "ROT"}, {0x1FC29, "OVER"}, {0x1FCEB, "CLEAR"},
-    {0x20B40, "RCL"},  {0x20CCD, "STO"},  {0x2361E, "«"},     {0x23639, "»"},   {0x23654, "'"},    {0x23679, "'"},
+    {0x10B5E, "*"},     {0x10B68, "/"},    {0x10B72, "^"},    {0x10B86, "_"},     {0x1A3BE, "EVAL"}, {0x1A995, "NEG"},
+    {0x1AA1F, "ABS"},   {0x1AB67, "+"},    {0x1AD09, "-"},    {0x1ADEE, "*"},     {0x1AF05, "/"},    {0x1B02D, "^"},
+    {0x1B278, "INV"},   {0x1B426, "SQ"},   {0x1B4AC, "SIN"},  {0x1B505, "COS"},   {0x1B55E, "TAN"},  {0x1B905, "EXP"},
+    {0x1B94F, "LN"},    {0x1B9C6, "LOG"},  {0x1C9B8, "SIZE"}, {0x1D407, "PUT"},   {0x1D7C6, "GET"},  {0x1FB87, "DUP"},
+    {0x1FBA2, "DUP2"},  {0x1FBBD, "SWAP"}, {0x1FBD8, "DROP"}, {0x1FBF3, "DROP2"}, {0x1FC0E, "ROT"},  {0x1FC29, "OVER"},
+    {0x1FCEB, "CLEAR"}, {0x20B40, "RCL"},  {0x20CCD, "STO"},  {0x2361E, "«"},     {0x23639, "»"},    {0x23654, "'"},
+    {0x23679, "'"},
 };
 
 // 0 to 9, -1 to -9, then π: reals of 21 nibbles one after the other.
@@ -37,6 +38,28 @@ UnitOperator UnitOperatorAt(uint32_t address) {
     case 0x10B7C: return UnitOperator::Prefix;
     case 0x10B86: return UnitOperator::End;
     default: return UnitOperator::None;
+  }
+}
+
+Operator OperatorAt(uint32_t address) {
+  switch (address) {
+    case 0x1AB67: return Operator::Add;
+    case 0x1AD09: return Operator::Subtract;
+    case 0x1ADEE: return Operator::Multiply;
+    case 0x1AF05: return Operator::Divide;
+    case 0x1B02D: return Operator::Power;
+    case 0x1A995: return Operator::Negate;
+    // The functions of one argument, written NAME(x).
+    case 0x1AA1F:
+    case 0x1B278:
+    case 0x1B426:
+    case 0x1B4AC:
+    case 0x1B505:
+    case 0x1B55E:
+    case 0x1B905:
+    case 0x1B94F:
+    case 0x1B9C6: return Operator::Function;
+    default: return Operator::None;
   }
 }
 

@@ -14,6 +14,9 @@ const char* RomCommandName(uint32_t address);
 // The operators of a unit's expression.
 enum class UnitOperator : uint8_t { None, Times, Divide, Power, Prefix, End };
 UnitOperator UnitOperatorAt(uint32_t address);
+// How a built-in command is written inside an algebraic.
+enum class Operator : uint8_t { None, Add, Subtract, Multiply, Divide, Power, Negate, Function };
+Operator OperatorAt(uint32_t address);
 // True, with the number, when the address is one of the ROM's reals.
 bool RomReal(uint32_t address, Decimal& value);
 

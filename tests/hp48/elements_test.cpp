@@ -98,7 +98,7 @@ TEST(ElementTree, RowsOfObjectsMadeOnTheCalculatorAndByHand) {
        {"Programme", "  Commande  «", "  Réel  1", "  Réel  2", "  Commande  +", "  Commande  »"}},
       {"algebraic",
        FixtureBytes("objects/AL.HP"),
-       {"Algébrique", "  Nom global  X", "  Réel  2", "  Commande  *", "  Réel  1", "  Commande  +"}},
+       {"Algébrique  'X*2+1'", "  Nom global  X", "  Réel  2", "  Commande  *", "  Réel  1", "  Commande  +"}},
       {"unit",
        FixtureBytes("objects/UN.HP"),
        {"Unité  5_m/s", "  Réel  5", "  Chaîne  \"m\"", "  Chaîne  \"s\"", "  Commande  /", "  Commande  _"}},
@@ -131,6 +131,57 @@ TEST(ElementTree, RowsOfObjectsMadeOnTheCalculatorAndByHand) {
            .File(),
        {"Unité  2.5_(k*m)^2/s", "  Réel  2.5", "  Chaîne  \"k\"", "  Chaîne  \"m\"", "  Commande  *", "  Réel  2",
         "  Commande  ^", "  Chaîne  \"s\"", "  Commande  /", "  Commande  _"}},
+      // As the GX stores 'SIN(X)+X^2-Y/(2*Z)', '-X+ABS(Y)' and 'SQ(X)*COS(Y)-LN(Z)'.
+      {"algebraic with functions and powers",
+       Obj()
+           .F(0x02AB8, 5)
+           .Name(0x02E48, "X")
+           .F(0x1B4AC, 5)
+           .Name(0x02E48, "X")
+           .F(0x2A2DE, 5)
+           .F(0x1B02D, 5)
+           .F(0x1AB67, 5)
+           .Name(0x02E48, "Y")
+           .F(0x2A2DE, 5)
+           .Name(0x02E48, "Z")
+           .F(0x1ADEE, 5)
+           .F(0x1AF05, 5)
+           .F(0x1AD09, 5)
+           .F(kSemi, 5)
+           .File(),
+       {"Algébrique  'SIN(X)+X^2-Y/(2*Z)'", "  Nom global  X", "  Commande  SIN", "  Nom global  X", "  Réel  2",
+        "  Commande  ^", "  Commande  +", "  Nom global  Y", "  Réel  2", "  Nom global  Z", "  Commande  *",
+        "  Commande  /", "  Commande  -"}},
+      {"algebraic with a negation",
+       Obj()
+           .F(0x02AB8, 5)
+           .Name(0x02E48, "X")
+           .F(0x1A995, 5)
+           .Name(0x02E48, "Y")
+           .F(0x1AA1F, 5)
+           .F(0x1AB67, 5)
+           .F(kSemi, 5)
+           .File(),
+       {"Algébrique  '-X+ABS(Y)'", "  Nom global  X", "  Commande  NEG", "  Nom global  Y", "  Commande  ABS",
+        "  Commande  +"}},
+      {"algebraic needing parentheses",
+       Obj()
+           .F(0x02AB8, 5)
+           .Name(0x02E48, "A")
+           .Name(0x02E48, "B")
+           .Name(0x02E48, "C")
+           .F(0x1AD09, 5)
+           .F(0x1AD09, 5)
+           .F(0x1A995, 5)
+           .Real("3", 0, true)
+           .F(0x1B02D, 5)
+           .F(kSemi, 5)
+           .File(),
+       {"Algébrique  '(-(A-(B-C)))^-3'", "  Nom global  A", "  Nom global  B", "  Nom global  C", "  Commande  -",
+        "  Commande  -", "  Commande  NEG", "  Réel  -3", "  Commande  ^"}},
+      {"algebraic with a command it cannot write",
+       Obj().F(0x02AB8, 5).Name(0x02E48, "X").F(0x4C5D6, 5).F(kSemi, 5).File(),
+       {"Algébrique", "  Nom global  X", "  Commande  #4C5D6h"}},
       {"vector", FixtureBytes("objects/AR.HP"), {"Tableau  { 3 }", "  [ 1 2 3 ]"}},
       {"complex vector", FixtureBytes("objects/CA.HP"), {"Tableau  { 2 }", "  [ (1,2) (3,4) ]"}},
       {"directory",

@@ -1,5 +1,5 @@
-// Alt V against the calculator itself: a list, a real matrix, a program and
-// a unit
+// Alt V against the calculator itself: a list, a real matrix, a program, a
+// unit and an algebraic
 // made on the emulated GX of ../shared/hp48emu, fetched from its Kermit
 // server as the main screen's PgDn fetches them, show in the element tree
 // the values the calculator's own stack display shows. Skipped when the
@@ -54,8 +54,8 @@ std::string LevelOne(const std::string& screen) {
 
 // The object as the stack writes it on one line, from the tree's rows:
 // a list's elements in braces, a matrix's rows in brackets, a program's
-// elements (its « and » among them) one after the other, a unit as its
-// row's value.
+// elements (its « and » among them) one after the other, a unit or an
+// algebraic as its row's value.
 std::string StackForm(const std::string& file) {
   hp48::Nibbles n{reinterpret_cast<const uint8_t*>(file.data()) + 8, (file.size() - 8) * 2};
   hp48::ElementReader reader(n);
@@ -74,6 +74,7 @@ std::string StackForm(const std::string& file) {
   switch (top.ObjectType) {
     case hp48::Type::List: return Squeeze("{" + inner + " }");
     case hp48::Type::Array: return Squeeze("[" + inner.substr(1) + "]");
+    case hp48::Type::Algebraic:
     case hp48::Type::Unit: return base::ToUtf8(hp48::RowValue(n, top), false);
     default:
       // A quoted name lies between two quote marks of its own: ' X ' is 'X'.
@@ -142,6 +143,9 @@ TEST_F(Hp48ViewInterop, ListMatrixAndProgramShowAsTheCalculatorShowsThem) {
       {"M", "[[ 1 2.5 ][ 3 .001 ]]"},
       {"P", "« 1 2 + DUP 'X' STO »"},
       {"U", "2.5_km/s"},
+      // Short enough for one line of the stack: a longer one is cut anywhere.
+      {"A", "'SIN(X)-2*(Y-Z)/X'"},
+      {"B", "'-ABS(X-Y)/(2*Z)'"},
   };
   std::vector<std::string> shown;
   for (const auto& o : objects) {
