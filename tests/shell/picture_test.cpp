@@ -284,6 +284,37 @@ TEST_F(PictureTest, FilesThatHoldNoPictureGetAMessage) {
   EXPECT_EQ(hp48::Examine(drive_.Read("BIG.GRO")).Nibbles, 2 * 127754u);
 }
 
+// A full disk: S and P say so, the file keeps its picture, nothing else is
+// left in the folder; an empty picture (#0d #0d BLANK) has no pixel to
+// move to or turn over, and no PNG.
+TEST_F(PictureTest, NothingIsLostWhenAWriteFailsAndAnEmptyPictureOpens) {
+  const std::string before = FixtureBytes("objects/PICT.HP");
+  MakeFolder();
+  dos::SetWriteLimit(100);
+  RunLoop("Alt-G Space S P Esc N");
+  dos::SetWriteLimit(-1);
+  EXPECT_TRUE(drive_.Read("PICT.HP") == before);
+  EXPECT_FALSE(drive_.Exists("PICT.PNG"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive_.Path()), {}), 3);
+  bool saidS = false, saidP = false;
+  for (const ScreenText& t : con().Waits) {
+    saidS |= t.At(1, 24, 80).find("Non enregistré : disque plein") != std::string::npos;
+    saidP |= t.At(1, 24, 80).find("PNG non écrit : disque plein") != std::string::npos;
+  }
+  EXPECT_TRUE(saidS);
+  EXPECT_TRUE(saidP);
+
+  Start(25);
+  drive_.Write("EMPTY.GRO", hp48::MakeGrobFile(0, 0, nullptr));
+  ShowFolder("D:\\");
+  RunLoop("Alt-G Right Space P Esc");  // EMPTY.GRO comes first
+  const size_t w = WindowWait();
+  EXPECT_NE(Row(w, 2).find("EMPTY.GRO  0 x 0"), std::string::npos) << Row(w, 2);
+  EXPECT_NE(Row(w, 2).find("Image vide"), std::string::npos) << Row(w, 2);
+  EXPECT_NE(Row(w, 24).find("Image vide : pas de PNG"), std::string::npos) << Row(w, 24);
+  EXPECT_FALSE(drive_.Exists("EMPTY.PNG"));
+}
+
 TEST_F(PictureTest, CtrlGIsAltGAndAFolderIsNoPicture) {
   MakeFolder();
   drive_.Mkdir("SUB");

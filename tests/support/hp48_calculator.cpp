@@ -127,6 +127,23 @@ std::string EmulatedCalculator::Screen() {
   return output_;
 }
 
+std::vector<std::string> EmulatedCalculator::Pixels() {
+  std::vector<std::string> rows;
+  if (Driver({"screen", "--pixels"}, 30) != 0) return rows;
+  // The bitmap comes first: 64 rows of 131 '#' and '.', then the text.
+  size_t at = 0;
+  while (rows.size() < 64 && at < output_.size()) {
+    size_t end = output_.find('\n', at);
+    if (end == std::string::npos) end = output_.size();
+    std::string row = output_.substr(at, end - at);
+    if (row.size() != 131 || row.find_first_not_of("#.") != std::string::npos) break;
+    rows.push_back(row);
+    at = end + 1;
+  }
+  if (rows.size() != 64) rows.clear();
+  return rows;
+}
+
 bool EmulatedCalculator::WaitFor(const std::string& text, int seconds) {
   return Driver({"wait", text, std::to_string(seconds)}, seconds + 30) == 0;
 }

@@ -35,6 +35,9 @@ class EmulatedCalculator {
   bool Run(const std::string& commandLine);
   // The LCD as text.
   std::string Screen();
+  // The LCD's 131 x 64 pixels, a row a string, '#' for a dark pixel; empty
+  // when the driver gave none.
+  std::vector<std::string> Pixels();
   // Waits until text shows on the LCD, at most seconds.
   bool WaitFor(const std::string& text, int seconds);
   // Binary transfers (flag -35 set) and the Kermit server started.
