@@ -49,36 +49,60 @@ struct Rgba {
   uint16_t R, G, B, A;
 };
 
-// Samples at full scale of the depth; a tRNS key is the colour T uses.
-Rgba Sample(const Format& f, Role r) {
-  const uint16_t max = static_cast<uint16_t>((1u << f.Depth) - 1);
-  const bool grey = (f.ColorType & PNG_COLOR_MASK_COLOR) == 0 && f.ColorType != PNG_COLOR_TYPE_PALETTE;
-  const bool alpha = (f.ColorType & PNG_COLOR_MASK_ALPHA) != 0;
-  auto g = [](uint16_t v) { return Rgba{v, v, v, 0xFFFF}; };
-  if (grey) {
-    // Dark and light just either side of half: 127/128 of 255, 32767/32768
-    // of 65535; 1 of 3 and 8 of 15 for the small depths.
-    uint16_t dark = f.Depth == 1 ? 0 : f.Depth == 2 ? 1 : f.Depth == 4 ? 7 : f.Depth == 8 ? 127 : 32767;
-    uint16_t light = static_cast<uint16_t>(f.Depth == 1 ? 1 : dark + 1);
-    switch (r) {
-      case D: return g(dark);
-      case L: return g(light);
-      // One bit leaves no third grey: the key is then the light one.
-      case T: return f.Depth == 1 && !alpha ? g(1) : Rgba{0, 0, 0, 0};
-      case A200: return alpha ? Rgba{0, 0, 0, static_cast<uint16_t>(200 * max / 255)} : g(dark);
-      case A100: return alpha ? Rgba{0, 0, 0, static_cast<uint16_t>(100 * max / 255)} : g(light);
-    }
+bool HasAlpha(const Format& f) { return (f.ColorType & PNG_COLOR_MASK_ALPHA) != 0; }
+bool IsGrey(const Format& f) {
+  return (f.ColorType & PNG_COLOR_MASK_COLOR) == 0 && f.ColorType != PNG_COLOR_TYPE_PALETTE;
+}
+Rgba Grey(uint16_t v) { return Rgba{v, v, v, 0xFFFF}; }
+// Black at an opacity out of 255, at full scale of the depth.
+Rgba Black(const Format& f, unsigned opacity) {
+  return {0, 0, 0, static_cast<uint16_t>(opacity * ((1u << f.Depth) - 1) / 255)};
+}
+
+// Dark and light just either side of half: 127/128 of 255, 32767/32768 of
+// 65535; 1 of 3 and 7 of 15 for the small depths. One bit leaves no third
+// grey for a transparent key: the key is then the light one.
+Rgba GreySample(const Format& f, Role r) {
+  const uint16_t dark = f.Depth == 1 ? 0 : f.Depth == 2 ? 1 : f.Depth == 4 ? 7 : f.Depth == 8 ? 127 : 32767;
+  const uint16_t light = static_cast<uint16_t>(f.Depth == 1 ? 1 : dark + 1);
+  switch (r) {
+    case D: return Grey(dark);
+    case L: return Grey(light);
+    case T: return f.Depth == 1 && !HasAlpha(f) ? Grey(1) : Rgba{0, 0, 0, 0};
+    case A200: return HasAlpha(f) ? Black(f, 200) : Grey(dark);
+    case A100: return HasAlpha(f) ? Black(f, 100) : Grey(light);
   }
-  // Colours: pure red (luma 76) is dark, pure green (150) light; the
-  // transparent one is blue (29, dark if it were shown).
+  return {};
+}
+
+// Pure red (luma 76) is dark, pure green (150) light; the transparent one
+// is blue (29, dark if it were shown).
+Rgba ColourSample(const Format& f, Role r) {
+  const auto max = static_cast<uint16_t>((1u << f.Depth) - 1);
   switch (r) {
     case D: return {max, 0, 0, max};
     case L: return {0, max, 0, max};
     case T: return {0, 0, max, 0};
-    case A200: return alpha ? Rgba{0, 0, 0, static_cast<uint16_t>(200 * max / 255)} : Rgba{max, 0, 0, max};
-    case A100: return alpha ? Rgba{0, 0, 0, static_cast<uint16_t>(100 * max / 255)} : Rgba{0, max, 0, max};
+    case A200: return HasAlpha(f) ? Black(f, 200) : Rgba{max, 0, 0, max};
+    case A100: return HasAlpha(f) ? Black(f, 100) : Rgba{0, max, 0, max};
   }
   return {};
+}
+
+// The samples of a role; a tRNS key is the colour T uses.
+Rgba Sample(const Format& f, Role r) {
+  if (!f.Transparency && r == T) r = L;
+  return IsGrey(f) ? GreySample(f, r) : ColourSample(f, r);
+}
+
+// Palette index 0 dark, 1 light, 2 the transparent one, 3 and 4 black at
+// the two opacities, as far as the depth has room (else dark or light).
+constexpr int PaletteEntries(int depth) { return depth == 1 ? 2 : depth == 2 ? 4 : 5; }
+int PaletteIndex(const Format& f, Role r) {
+  if (!f.Transparency) return RoleIsDark(r) ? 0 : 1;
+  const int index = r == D ? 0 : r == L ? 1 : r == T ? 2 : r == A200 ? 3 : 4;
+  if (f.Depth == 1) return r == D || r == A200 ? 0 : 1;  // the light entry is the transparent one
+  return index < PaletteEntries(f.Depth) ? index : 1;
 }
 
 void Append(png_structp png, png_bytep data, size_t n) {
@@ -104,6 +128,44 @@ bool WriteRows(png_structp png, png_infop info, std::vector<png_bytep>& rows) {
   return true;
 }
 
+void SetPaletteAndKey(png_structp png, png_infop info, const Format& f) {
+  if (f.ColorType == PNG_COLOR_TYPE_PALETTE) {
+    png_color colours[5] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}, {0, 0, 0}};
+    const int entries = PaletteEntries(f.Depth);
+    png_set_PLTE(png, info, colours, entries);
+    png_byte alpha[5] = {255, 255, 0, 200, 100};
+    png_byte alpha1[2] = {255, 0};
+    if (f.Transparency) png_set_tRNS(png, info, f.Depth == 1 ? alpha1 : alpha, entries, nullptr);
+  } else if (f.Transparency && !HasAlpha(f)) {
+    const Rgba t = Sample(f, T);
+    png_color_16 key{};
+    key.gray = key.red = t.R;
+    key.green = t.G;
+    key.blue = t.B;
+    png_set_tRNS(png, info, nullptr, 0, &key);
+  }
+}
+
+std::vector<uint8_t> PackedRow(const Format& f, int y, size_t rowBytes) {
+  std::vector<uint8_t> row(rowBytes);
+  size_t bit = 0;
+  for (int x = 0; x < kWidth; ++x) {
+    const Role r = kPicture[y][x];
+    if (f.ColorType == PNG_COLOR_TYPE_PALETTE) {
+      PutSample(row, bit, static_cast<uint16_t>(PaletteIndex(f, r)), f.Depth);
+      continue;
+    }
+    const Rgba s = Sample(f, r);
+    PutSample(row, bit, s.R, f.Depth);
+    if (!IsGrey(f)) {
+      PutSample(row, bit, s.G, f.Depth);
+      PutSample(row, bit, s.B, f.Depth);
+    }
+    if (HasAlpha(f)) PutSample(row, bit, s.A, f.Depth);
+  }
+  return row;
+}
+
 std::string Write(const Format& f) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -112,56 +174,12 @@ std::string Write(const Format& f) {
   png_set_IHDR(png, info, kWidth, kHeight, f.Depth, f.ColorType,
                f.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  const bool palette = f.ColorType == PNG_COLOR_TYPE_PALETTE;
-  if (palette) {
-    // Index 0 dark, 1 light, 2 the transparent one, 3 and 4 black at the
-    // two opacities, as far as the depth has room (else dark or light).
-    png_color colours[5] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}, {0, 0, 0}};
-    const int entries = f.Depth == 1 ? 2 : f.Depth == 2 ? 4 : 5;
-    png_set_PLTE(png, info, colours, entries);
-    if (f.Transparency) {
-      // With two entries the light one is the transparent one.
-      png_byte alpha[5] = {255, 255, 0, 200, 100};
-      png_byte alpha1[2] = {255, 0};
-      png_set_tRNS(png, info, f.Depth == 1 ? alpha1 : alpha, entries, nullptr);
-    }
-  } else if (f.Transparency && (f.ColorType & PNG_COLOR_MASK_ALPHA) == 0) {
-    png_color_16 key{};
-    Rgba t = Sample(f, T);
-    key.gray = t.R;
-    key.red = t.R;
-    key.green = t.G;
-    key.blue = t.B;
-    png_set_tRNS(png, info, nullptr, 0, &key);
-  }
-  const int channels = palette ? 1 : png_get_channels(png, info);
-  const size_t rowBytes = (static_cast<size_t>(kWidth) * channels * f.Depth + 7) / 8;
-  std::vector<std::vector<uint8_t>> data(kHeight, std::vector<uint8_t>(rowBytes));
+  SetPaletteAndKey(png, info, f);
+  const size_t rowBytes = (static_cast<size_t>(kWidth) * png_get_channels(png, info) * f.Depth + 7) / 8;
+  std::vector<std::vector<uint8_t>> data;
   std::vector<png_bytep> rows;
-  for (int y = 0; y < kHeight; ++y) {
-    size_t bit = 0;
-    for (int x = 0; x < kWidth; ++x) {
-      Role r = kPicture[y][x];
-      if (palette) {
-        int index = r == D ? 0 : r == L ? 1 : r == T ? 2 : r == A200 ? 3 : 4;
-        if (f.Depth == 1 || !f.Transparency) index = RoleIsDark(r) ? 0 : 1;
-        if (f.Depth == 1 && f.Transparency && r == T) index = 1;
-        if (f.Depth == 2 && index == 4) index = 1;  // four entries: no room for the fifth
-        PutSample(data[y], bit, static_cast<uint16_t>(index), f.Depth);
-        continue;
-      }
-      Rgba s = Sample(f, r);
-      if (!f.Transparency && r == T) s = Sample(f, L);
-      const bool colour = (f.ColorType & PNG_COLOR_MASK_COLOR) != 0;
-      PutSample(data[y], bit, s.R, f.Depth);
-      if (colour) {
-        PutSample(data[y], bit, s.G, f.Depth);
-        PutSample(data[y], bit, s.B, f.Depth);
-      }
-      if (f.ColorType & PNG_COLOR_MASK_ALPHA) PutSample(data[y], bit, s.A, f.Depth);
-    }
-    rows.push_back(data[y].data());
-  }
+  for (int y = 0; y < kHeight; ++y) data.push_back(PackedRow(f, y, rowBytes));
+  for (auto& row : data) rows.push_back(row.data());
   const bool ok = WriteRows(png, info, rows);
   png_destroy_write_struct(&png, &info);
   return ok ? out : std::string();

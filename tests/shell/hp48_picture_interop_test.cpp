@@ -39,12 +39,12 @@ constexpr int kLines = 50;
 class PictureConsole : public console::headless::HeadlessConsole {
  public:
   std::vector<std::vector<std::string>> Pictures;
-  void PollInput(int timeout_ms, bool blocking) override {
+  void PollInput(int timeoutMs, bool blocking) override {
     if (blocking) {
       Pictures.push_back(Shown());
       if (KeysLeft() == 0) Keys("Space");
     }
-    HeadlessConsole::PollInput(timeout_ms, blocking);
+    HeadlessConsole::PollInput(timeoutMs, blocking);
   }
 
  private:
