@@ -56,4 +56,11 @@ void AppendCalculatorCp437(std::string& cp437, uint8_t ch) {
   cp437 += digits;
 }
 
+std::string CalculatorChars(const Nibbles& n, uint64_t at, uint64_t count, size_t limit) {
+  std::string s;
+  for (uint64_t i = 0; i < count && s.size() < limit; ++i)
+    AppendCalculatorCp437(s, static_cast<uint8_t>(n.Field(at + 2 * i, 2)));
+  return s;
+}
+
 }  // namespace hp48

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "hp48/nibbles.h"
+
 namespace hp48 {
 
 // The Unicode character of a calculator code; control codes (below 20h
@@ -23,5 +25,10 @@ const char* CalculatorTrigraph(uint8_t ch);
 // One calculator code appended as CP437: its character where CP437 has it
 // as a printable one, else its trigraph or "\nnn".
 void AppendCalculatorCp437(std::string& cp437, uint8_t ch);
+
+// count characters of an object from nibble at (two nibbles each, the
+// caller has checked they are there) as CP437, cut once the text has
+// reached limit bytes.
+std::string CalculatorChars(const Nibbles& n, uint64_t at, uint64_t count, size_t limit = static_cast<size_t>(-1));
 
 }  // namespace hp48

@@ -2,6 +2,7 @@
 
 #include "base/cp437.h"
 #include "hp48/charset.h"
+#include "hp48/expression_text.h"
 #include "hp48/number_text.h"
 #include "hp48/prologs.h"
 #include "hp48/rom_objects.h"
@@ -85,12 +86,8 @@ std::string ArrayRowText(const Nibbles& n, const ArrayShape& s, uint32_t row, si
   return t + " ]";
 }
 
-// count characters from nibble at, two nibbles each, in CP437.
 std::string Chars(const Nibbles& n, uint64_t at, uint64_t count, size_t limit = kNoLimit) {
-  std::string s;
-  for (uint64_t i = 0; i < count && s.size() < limit; ++i)
-    AppendCalculatorCp437(s, static_cast<uint8_t>(n.Field(at + 2 * i, 2)));
-  return s;
+  return CalculatorChars(n, at, count, limit);
 }
 
 std::string Bytes(uint64_t nibbles) {
@@ -127,139 +124,6 @@ std::string LibraryText(const Nibbles& n, uint64_t at) {
     commands = length >= 5 ? (length - 5) / 5 : 0;
   }
   return t + ", " + std::to_string(commands) + " commande" + (commands == 1 ? "" : "s");
-}
-
-// A unit as the calculator writes it ("5_m/s^2", "2_km"): its elements
-// evaluated as the reverse Polish expression they are. Empty for anything
-// that is not such an expression.
-std::string UnitText(const Nibbles& n, uint64_t at) {
-  constexpr int kMaxElements = 64;
-  struct Term {
-    std::string Text;
-    bool Compound = false;  // holds * or /
-  };
-  std::vector<Term> stack;
-  std::string number;
-  uint64_t pos = at + 5;
-  for (int count = 0; count < kMaxElements; ++count) {
-    if (pos + 5 > n.Count) return {};
-    const uint32_t v = n.Field(pos, 5);
-    Decimal real;
-    std::string text;
-    if (v == kSemi) {
-      return stack.empty() && !number.empty() ? number : std::string();
-    } else if (v == 0x02933 && pos + 21 <= n.Count) {
-      text = StandardText(ReadReal(n, pos + 5));
-      pos += 21;
-    } else if (RomReal(v, real)) {
-      text = StandardText(real);
-      pos += 5;
-    } else if (v == 0x02A2C && pos + 10 <= n.Count) {
-      const uint64_t len = n.Field(pos + 5, 5);
-      if (len < 5 || pos + 5 + len > n.Count) return {};
-      text = Chars(n, pos + 10, (len - 5) / 2);
-      pos += 5 + len;
-    } else if (v == 0x029BF && pos + 7 <= n.Count) {
-      text = Chars(n, pos + 5, 1);
-      pos += 7;
-    } else {
-      const UnitOperator op = UnitOperatorAt(v);
-      pos += 5;
-      if (op == UnitOperator::None) return {};
-      if (op == UnitOperator::End) {
-        if (stack.size() != 2) return {};
-        number = stack[0].Text + "_" + stack[1].Text;
-        stack.clear();
-        continue;
-      }
-      if (stack.size() < 2) return {};
-      Term b = stack.back();
-      stack.pop_back();
-      Term& a = stack.back();
-      switch (op) {
-        case UnitOperator::Prefix: a.Text += b.Text; break;
-        case UnitOperator::Times: a = {a.Text + "*" + (b.Compound ? "(" + b.Text + ")" : b.Text), true}; break;
-        case UnitOperator::Divide: a = {a.Text + "/" + (b.Compound ? "(" + b.Text + ")" : b.Text), true}; break;
-        case UnitOperator::Power: a = {(a.Compound ? "(" + a.Text + ")" : a.Text) + "^" + b.Text, false}; break;
-        default: return {};
-      }
-      continue;
-    }
-    stack.push_back({text, false});
-  }
-  return {};
-}
-
-// An algebraic as the calculator writes it ('SIN(X)+X^2-Y/(2*Z)'): its
-// elements, in reverse Polish order, put back in infix with the
-// parentheses the operators' precedence needs. Empty for anything the
-// reader cannot write so (a command it does not know, a composite inside).
-std::string AlgebraicText(const Nibbles& n, uint64_t at) {
-  constexpr int kMaxElements = 256;
-  constexpr int kAtom = 9, kSum = 1, kProduct = 2, kNegation = 3, kPower = 4;
-  struct Term {
-    std::string Text;
-    int Precedence;
-  };
-  std::vector<Term> stack;
-  auto wrap = [](const Term& t, bool parens) { return parens ? "(" + t.Text + ")" : t.Text; };
-  uint64_t pos = at + 5;
-  for (int count = 0; count < kMaxElements; ++count) {
-    if (pos + 5 > n.Count) return {};
-    const uint32_t v = n.Field(pos, 5);
-    Decimal real;
-    if (v == kSemi) return stack.size() == 1 ? "'" + stack[0].Text + "'" : std::string();
-    if (v == 0x02933 && pos + 21 <= n.Count) {
-      // A negative number stays as it is, as in 'X^-3'.
-      stack.push_back({StandardText(ReadReal(n, pos + 5)), kAtom});
-      pos += 21;
-      continue;
-    }
-    if (v == 0x02977 && pos + 37 <= n.Count) {
-      stack.push_back({ComplexText(ReadReal(n, pos + 5), ReadReal(n, pos + 21)), kAtom});
-      pos += 37;
-      continue;
-    }
-    if ((v == 0x02E48 || v == 0x02E6D) && pos + 7 <= n.Count) {
-      const uint64_t chars = n.Field(pos + 5, 2);
-      if (pos + 7 + 2 * chars > n.Count) return {};
-      stack.push_back({Chars(n, pos + 7, chars), kAtom});
-      pos += 7 + 2 * chars;
-      continue;
-    }
-    pos += 5;
-    if (RomReal(v, real)) {
-      stack.push_back({StandardText(real), kAtom});
-      continue;
-    }
-    const Operator op = OperatorAt(v);
-    if (op == Operator::None || stack.empty()) return {};
-    if (op == Operator::Function) {
-      stack.back() = {RomCommandName(v) + ("(" + stack.back().Text + ")"), kAtom};
-      continue;
-    }
-    if (op == Operator::Negate) {
-      stack.back() = {"-" + wrap(stack.back(), stack.back().Precedence < kNegation), kNegation};
-      continue;
-    }
-    if (stack.size() < 2) return {};
-    Term b = stack.back();
-    stack.pop_back();
-    Term& a = stack.back();
-    switch (op) {
-      case Operator::Add: a = {wrap(a, a.Precedence < kSum) + "+" + wrap(b, b.Precedence < kSum), kSum}; break;
-      case Operator::Subtract: a = {wrap(a, a.Precedence < kSum) + "-" + wrap(b, b.Precedence <= kSum), kSum}; break;
-      case Operator::Multiply:
-        a = {wrap(a, a.Precedence < kProduct) + "*" + wrap(b, b.Precedence < kProduct), kProduct};
-        break;
-      case Operator::Divide:
-        a = {wrap(a, a.Precedence < kProduct) + "/" + wrap(b, b.Precedence <= kProduct), kProduct};
-        break;
-      case Operator::Power: a = {wrap(a, a.Precedence <= kPower) + "^" + wrap(b, b.Precedence < kPower), kPower}; break;
-      default: return {};
-    }
-  }
-  return {};
 }
 
 std::string ObjectValue(const Nibbles& n, const ElementRow& row, size_t limit) {
@@ -339,51 +203,61 @@ bool ElementReader::Next(ElementRow& row) {
       started_ = true;
       return Element(row);
     }
-    Frame& f = frames_.back();
-    switch (f.What) {
-      case Frame::Composite:
-        if (!Need(pos_, pos_ + 5)) return false;
-        if (n_.Field(pos_, 5) != kSemi) return Element(row);
-        pos_ += 5;
-        frames_.pop_back();
-        break;
-      case Frame::One:
-        if (!f.Filled) {
-          f.Filled = true;
-          return Element(row);
-        }
-        frames_.pop_back();
-        break;
-      case Frame::Array:
-        if (f.Row < f.Rows) {
-          row = {f.At, static_cast<uint32_t>(frames_.size()), f.Row++, RowKind::ArrayRow, Type::Array, true};
-          return true;
-        }
-        pos_ = f.End;
-        frames_.pop_back();
-        break;
-      case Frame::Directory: {
-        if (f.Name == f.LastName) {
-          frames_.pop_back();
-          break;
-        }
-        // An entry: a 5-nibble link to the one before, the name (count,
-        // characters, count again), then its object.
-        const uint64_t name = pos_ + 5;
-        if (!Need(pos_, name + 2)) return false;
-        if (name > f.LastName) return Fail(Damage::BadLength, pos_);
-        const uint64_t after = name + 2 + 2 * uint64_t{n_.Field(name, 2)} + 2;
-        if (!Need(pos_, after)) return false;
-        f.Name = name;
-        row = {name, static_cast<uint32_t>(frames_.size()), 0, RowKind::Variable, Type::Unknown, false};
-        pos_ = after;
-        Frame one{Frame::One};
-        return Push(one, name);
-      }
+    switch (Step(row)) {
+      case Stepped::Row: return true;
+      case Stepped::Fault: return false;
+      case Stepped::Closed: break;
     }
   }
   over_ = true;
   return false;
+}
+
+// The innermost open frame takes one step: a row of its own or its next
+// element's, or it closes.
+ElementReader::Stepped ElementReader::Step(ElementRow& row) {
+  Frame& f = frames_.back();
+  switch (f.What) {
+    case Frame::Composite:
+      if (!Need(pos_, pos_ + 5)) return Stepped::Fault;
+      if (n_.Field(pos_, 5) != kSemi) return Element(row) ? Stepped::Row : Stepped::Fault;
+      pos_ += 5;
+      break;
+    case Frame::One:
+      if (!f.Filled) {
+        f.Filled = true;
+        return Element(row) ? Stepped::Row : Stepped::Fault;
+      }
+      break;
+    case Frame::Array:
+      if (f.Row < f.Rows) {
+        row = {f.At, static_cast<uint32_t>(frames_.size()), f.Row++, RowKind::ArrayRow, Type::Array, true};
+        return Stepped::Row;
+      }
+      pos_ = f.End;
+      break;
+    case Frame::Directory:
+      if (f.Name != f.LastName) return Entry(row) ? Stepped::Row : Stepped::Fault;
+      break;
+  }
+  frames_.pop_back();
+  return Stepped::Closed;
+}
+
+// A directory's entry: a 5-nibble link to the one before, the name (count,
+// characters, count again), then its object, told after the name's row.
+bool ElementReader::Entry(ElementRow& row) {
+  Frame& f = frames_.back();
+  const uint64_t name = pos_ + 5;
+  if (!Need(pos_, name + 2)) return false;
+  if (name > f.LastName) return Fail(Damage::BadLength, pos_);
+  const uint64_t after = name + 2 + 2 * uint64_t{n_.Field(name, 2)} + 2;
+  if (!Need(pos_, after)) return false;
+  f.Name = name;
+  row = {name, static_cast<uint32_t>(frames_.size()), 0, RowKind::Variable, Type::Unknown, false};
+  pos_ = after;
+  Frame one{Frame::One};
+  return Push(one, name);
 }
 
 // A top object that cannot be walked: its row, and nothing after it.
@@ -418,25 +292,7 @@ bool ElementReader::Element(ElementRow& row) {
       if (!Need(start, start + p->Size)) return false;
       pos_ = start + p->Size;
       return true;
-    case Layout::Length: {
-      if (!Need(start, start + 10)) return false;
-      const uint32_t len = n_.Field(start + 5, 5);
-      if (len < 5) return Fail(Damage::BadLength, start);
-      const uint64_t end = start + 5 + len;
-      if (!Need(start, end)) return false;
-      pos_ = end;
-      if (p->ObjectType == Type::Array) {
-        ArrayShape s = Shape(n_, start);
-        if (s.Rows > 0) {
-          Frame a{Frame::Array};
-          a.At = start;
-          a.End = end;
-          a.Rows = static_cast<uint32_t>(s.Rows);
-          return Push(a, start);
-        }
-      }
-      return true;
-    }
+    case Layout::Length: return Sized(start, p->ObjectType);
     case Layout::Name:
       if (!Need(start, start + 7)) return false;
       pos_ = start + 7 + 2 * uint64_t{n_.Field(start + 5, 2)};
@@ -452,22 +308,42 @@ bool ElementReader::Element(ElementRow& row) {
       Frame one{Frame::One};
       return Need(start, pos_) && Push(one, start);
     }
-    case Layout::Directory: {
-      // Attached library (3 nibbles), the offset from this field to the
-      // last entry's name (5, 0 when empty).
-      if (!Need(start, start + 13)) return false;
-      const uint64_t offsetAt = start + 8;
-      const uint32_t offset = n_.Field(offsetAt, 5);
-      pos_ = start + 13;
-      if (offset == 0) return true;
-      if (offsetAt + offset < pos_ + 5) return Fail(Damage::BadLength, start);
-      Frame d{Frame::Directory};
-      d.LastName = offsetAt + offset;
-      return Push(d, start);
-    }
-    case Layout::Unsized: return Fail(Damage::UnknownInside, start);
+    case Layout::Directory: return DirectoryHead(start);
+    case Layout::Unsized: break;
   }
   return Fail(Damage::UnknownInside, start);
+}
+
+// An object with a length field; an array's rows of values follow it.
+bool ElementReader::Sized(uint64_t start, Type t) {
+  if (!Need(start, start + 10)) return false;
+  const uint32_t len = n_.Field(start + 5, 5);
+  if (len < 5) return Fail(Damage::BadLength, start);
+  const uint64_t end = start + 5 + len;
+  if (!Need(start, end)) return false;
+  pos_ = end;
+  if (t != Type::Array) return true;
+  ArrayShape s = Shape(n_, start);
+  if (s.Rows == 0) return true;
+  Frame a{Frame::Array};
+  a.At = start;
+  a.End = end;
+  a.Rows = static_cast<uint32_t>(s.Rows);
+  return Push(a, start);
+}
+
+// A directory's head: attached library (3 nibbles), the offset from this
+// field to the last entry's name (5, 0 when empty).
+bool ElementReader::DirectoryHead(uint64_t start) {
+  if (!Need(start, start + 13)) return false;
+  const uint64_t offsetAt = start + 8;
+  const uint32_t offset = n_.Field(offsetAt, 5);
+  pos_ = start + 13;
+  if (offset == 0) return true;
+  if (offsetAt + offset < pos_ + 5) return Fail(Damage::BadLength, start);
+  Frame d{Frame::Directory};
+  d.LastName = offsetAt + offset;
+  return Push(d, start);
 }
 
 std::string RowValue(const Nibbles& n, const ElementRow& row, size_t limit) {

@@ -57,7 +57,12 @@ class ElementReader {
     uint64_t End = 0;       // Array: the nibble after it
     uint32_t Rows = 0, Row = 0;
   };
+  enum class Stepped : uint8_t { Row, Closed, Fault };
+  Stepped Step(ElementRow& row);
+  bool Entry(ElementRow& row);
   bool Element(ElementRow& row);
+  bool Sized(uint64_t start, Type t);
+  bool DirectoryHead(uint64_t start);
   bool Alone();
   bool Need(uint64_t where, uint64_t end);
   bool Fail(Damage d, uint64_t where, uint64_t missing = 0);

@@ -86,9 +86,9 @@ std::string StackForm(const std::string& file) {
 // outcome kept until a key) gets a blank.
 class AnsweringConsole : public console::headless::HeadlessConsole {
  public:
-  void PollInput(int timeout_ms, bool blocking) override {
+  void PollInput(int timeoutMs, bool blocking) override {
     if (blocking && KeysLeft() == 0) Keys("Space");
-    HeadlessConsole::PollInput(timeout_ms, blocking);
+    HeadlessConsole::PollInput(timeoutMs, blocking);
   }
 };
 
