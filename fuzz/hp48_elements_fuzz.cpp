@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const hp48::ObjectReport walk = hp48::Examine(file);
   const hp48::Damage found = reader.Fault().Fault;
-  const bool structural = walk.Fault != hp48::Damage::None && walk.Fault != hp48::Damage::TrailingBytes &&
-                          walk.Fault != hp48::Damage::LibraryCrc;
+  // A walk that sized the object may still find damage after it (bytes
+  // in excess, a library's own checks): the viewer tells that after the rows.
+  const bool structural = walk.Fault != hp48::Damage::None && !walk.Sized;
   if (structural ? hp48::DamageText(reader.Fault()) != hp48::DamageText(walk) : found != hp48::Damage::None) abort();
   ObjectExport out = ExportOf("F.HP", file);
   if (out.FileName != "F.TXT" && out.FileName != "F.CSV") abort();

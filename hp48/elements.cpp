@@ -274,12 +274,12 @@ bool ElementReader::Element(ElementRow& row) {
   row = {start, static_cast<uint32_t>(frames_.size()), 0, RowKind::Object, Type::Unknown, inside};
   if (!Need(start, start + 5)) return false;
   const uint32_t v = n_.Field(start, 5);
-  if (v == kSemi) return Fail(Damage::StrayEnd, start);
   const PrologInfo* p = FindProlog(v);
+  if (v == kSemi && !frames_.empty()) return Fail(Damage::StrayEnd, start);
   if (!p) {
-    // The object itself: a type the reader does not know, told as such
-    // (Alt I does the same); within one, any other address is a built-in
-    // object in ROM.
+    // The object itself: a type the reader does not know (the end marker
+    // too), told as such, as Alt I does; within one, any other address is
+    // a built-in object in ROM.
     if (frames_.empty()) return Alone();
     row.Kind = RowKind::Command;
     pos_ += 5;
