@@ -21,11 +21,12 @@ constexpr size_t kHeader = 8;
 constexpr int kWidth = 49;  // columns of text in the window
 constexpr uint8_t kText = 0x1F, kName = 0x1E, kDamage = 0x4E, kHint = 0x17;
 
-bool ReadWhole(const std::string& dosPath, std::string& bytes) {
+// The file's bytes up to the reader's limit, and its whole size.
+bool ReadWhole(const std::string& dosPath, std::string& bytes, uint64_t& size) {
   dos::File f;
-  uint32_t size = 0, done = 0;
-  if (dos::Open(f, dosPath, dos::Mode::Read) != dos::Ok || dos::FileSize(f, size) != dos::Ok) return false;
-  bytes.resize(std::min(size, kReadLimit));
+  uint32_t done = 0;
+  if (dos::Open(f, dosPath, dos::Mode::Read) != dos::Ok || dos::FileBytes(f, size) != dos::Ok) return false;
+  bytes.resize(static_cast<size_t>(std::min<uint64_t>(size, kReadLimit)));
   return bytes.empty() ||
          (dos::Read(f, bytes.data(), static_cast<uint32_t>(bytes.size()), done) == dos::Ok && done == bytes.size());
 }
@@ -36,8 +37,10 @@ bool IsBinaryObject(const std::string& bytes) { return bytes.size() > kHeader &&
 // row, the damage in Alt I's words (CP437).
 class Tree {
  public:
-  explicit Tree(const std::string& bytes)
+  // size: the whole file's, when bytes are only its first part.
+  explicit Tree(const std::string& bytes, uint64_t size = 0)
       : bytes_(bytes),
+        size_(size),
         n_{reinterpret_cast<const uint8_t*>(bytes_.data()) + kHeader, (bytes_.size() - kHeader) * 2},
         reader_(n_) {}
 
@@ -67,6 +70,16 @@ class Tree {
       return;
     }
     complete_ = true;
+    if (size_ > bytes_.size()) {
+      // What the rows met at the end of the part read says nothing of the
+      // file: as Alt I, no damage is claimed.
+      hp48::ObjectReport r;
+      r.Fault = hp48::Damage::TooLarge;
+      r.FaultCount = size_;
+      tail_.push_back(base::Cp("Fichier non vérifié"));
+      tail_.push_back(base::Cp(hp48::DamageText(r)));
+      return;
+    }
     hp48::ObjectReport r = reader_.Fault();
     // A sound tree may still be a damaged file: bytes after the object, a
     // library's own CRC. Alt I's report says so.
@@ -78,6 +91,7 @@ class Tree {
   }
 
   const std::string& bytes_;
+  uint64_t size_;
   hp48::Nibbles n_;
   hp48::ElementReader reader_;
   std::vector<hp48::ElementRow> rows_;
@@ -97,8 +111,8 @@ std::string FolderOf(const std::string& dosPath) {
 
 class Viewer {
  public:
-  Viewer(const std::string& dosPath, const std::string& shownName, const std::string& bytes)
-      : path_(dosPath), name_(shownName), bytes_(bytes), tree_(bytes) {}
+  Viewer(const std::string& dosPath, const std::string& shownName, const std::string& bytes, uint64_t size)
+      : path_(dosPath), name_(shownName), bytes_(bytes), size_(size), tree_(bytes, size) {}
 
   void Run() {
     const uint8_t bottom = static_cast<uint8_t>(AppSettings.ScreenLines - 1);
@@ -188,7 +202,7 @@ class Viewer {
   }
 
   void Export() {
-    ObjectExport out = ExportOf(name_, bytes_);
+    ObjectExport out = ExportOf(name_, bytes_, size_);
     const std::string target = FolderOf(path_) + out.FileName;
     const dos::EntryKind kind = dos::KindOf(target);
     if (kind != dos::EntryKind::None && kind != dos::EntryKind::File) {
@@ -217,6 +231,7 @@ class Viewer {
 
   std::string path_, name_;
   const std::string& bytes_;
+  uint64_t size_;
   Tree tree_;
   size_t top_ = 0;
   int last_ = 0, page_ = 1;
@@ -230,7 +245,7 @@ void AppendCrLf(std::string& out, const std::string& line) {
 
 }  // namespace
 
-ObjectExport ExportOf(const std::string& fileName, const std::string& bytes) {
+ObjectExport ExportOf(const std::string& fileName, const std::string& bytes, uint64_t fileSize) {
   ObjectExport out;
   const std::string base = BaseName(fileName);
   if (!IsBinaryObject(bytes)) return {base + ".TXT", {}};
@@ -246,7 +261,7 @@ ObjectExport ExportOf(const std::string& fileName, const std::string& bytes) {
     return out;
   }
   out.FileName = base + ".TXT";
-  Tree tree(bytes);
+  Tree tree(bytes, fileSize);
   const size_t lines = tree.ReadAll();
   for (size_t i = 0; i < lines; ++i)
     AppendCrLf(out.Content, base::ToUtf8(tree.Line(i, static_cast<size_t>(-1)), false));
@@ -255,7 +270,8 @@ ObjectExport ExportOf(const std::string& fileName, const std::string& bytes) {
 
 void ShowObjectView(const std::string& dosPath, const std::string& shownName) {
   std::string bytes;
-  if (!ReadWhole(dosPath, bytes)) {
+  uint64_t size = 0;
+  if (!ReadWhole(dosPath, bytes, size)) {
     ShowDetailsWindow(shownName, {"Fichier introuvable ou illisible"});
     return;
   }
@@ -265,5 +281,5 @@ void ShowObjectView(const std::string& dosPath, const std::string& shownName) {
                                                                  : "Fichier non HP48"});
     return;
   }
-  Viewer(dosPath, shownName, bytes).Run();
+  Viewer(dosPath, shownName, bytes, size).Run();
 }

@@ -20,5 +20,6 @@ struct ObjectExport {
   std::string FileName;  // "TTT.TXT"
   std::string Content;   // the bytes written
 };
-// bytes: the whole file (an HP48 binary object file).
-ObjectExport ExportOf(const std::string& fileName, const std::string& bytes);
+// bytes: the file (an HP48 binary object file), or its first part when
+// fileSize, its whole size, is larger.
+ObjectExport ExportOf(const std::string& fileName, const std::string& bytes, uint64_t fileSize = 0);

@@ -124,6 +124,20 @@ TEST_F(ViewTest, ExportBesideTheFileAsksBeforeReplacing) {
   EXPECT_EQ(HostFile("A.TXT"), "Liste\r\n  Réel  1\r\n  Chaîne  \"A\"\r\n  Complexe  (2,3)\r\n");
 }
 
+// Past the part the reader examines nothing is claimed, as Alt I says.
+TEST_F(ViewTest, FileTooLargeToCheckShowsItsRowsThenSaysSo) {
+  Start(25);
+  std::string big = "HPHP48-R\x9D\x2D\x30\x2B\x1A";                      // a program, a ROM pointer
+  while (big.size() < (1u << 20) + 1000) big += "\xB3\xA2\x31\x2B\x1A";  // two more
+  drive_.Write("BIG.HP", big);
+  ShowFolder("D:\\");
+  RunLoop("Alt-V End Esc");
+  std::vector<std::string> w = Window(2);
+  EXPECT_EQ(Trim(w[w.size() - 3]), " Fichier non vérifié");
+  EXPECT_EQ(Trim(w[w.size() - 2]), " Trop grand pour être vérifié : " + std::to_string(big.size()) + " octets");
+  EXPECT_EQ(Trim(w[w.size() - 4]), "   Commande  #1A2B3h");
+}
+
 TEST_F(ViewTest, FilesWithoutAnObjectGetAShortMessage) {
   Start(25);
   MakeFolder();
