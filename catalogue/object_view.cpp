@@ -18,7 +18,8 @@ namespace {
 // As Alt I: an object is at most 2^20 nibbles.
 constexpr uint32_t kReadLimit = 1u << 20;
 constexpr size_t kHeader = 8;
-constexpr int kWidth = 49;  // columns of text in the window
+constexpr int kWidth = 49;     // columns of text in the window
+constexpr size_t kShift = 16;  // columns Left and Right shift the rows by
 constexpr uint8_t kText = 0x1F, kName = 0x1E, kDamage = 0x4E, kHint = 0x17;
 
 // The file's bytes up to the reader's limit, and its whole size.
@@ -141,7 +142,7 @@ class Viewer {
   }
 
  private:
-  static constexpr const char* kKeysHint = "↑↓ PgUp PgDn Home End  E exporte  Esc ferme";
+  static constexpr const char* kKeysHint = "↑↓←→ PgUp PgDn Home End  E exporte  Esc ferme";
 
   void Move(uint8_t key) {
     switch (key) {
@@ -155,7 +156,13 @@ class Viewer {
       case command::PgDn:
         for (int i = 0; i < page_ && tree_.Has(top_ + page_); ++i) ++top_;
         break;
-      case command::Home: top_ = 0; break;
+      case command::Home:
+        top_ = 0;
+        left_ = 0;
+        break;
+      // A long row (a string, a row of values) is seen by shifting the rows.
+      case command::Right: left_ += kShift; break;
+      case command::Left: left_ = left_ > kShift ? left_ - kShift : 0; break;
       case command::End: {
         size_t lines = tree_.ReadAll();
         top_ = lines > static_cast<size_t>(page_) ? lines - page_ : 0;
@@ -171,7 +178,8 @@ class Viewer {
       std::string text;
       uint8_t attr = kText;
       if (tree_.Has(i)) {
-        text = tree_.Line(i, kWidth);
+        text = tree_.Line(i, left_ + kWidth);
+        text = text.size() > left_ ? text.substr(left_) : std::string();
         if (tree_.IsDamageLine(i) && i + 1 < tree_.Lines()) attr = kDamage;
       }
       text.resize(kWidth, ' ');
@@ -180,6 +188,7 @@ class Viewer {
     // After the rows: reading them may have reached the end.
     std::string head = name_;
     std::string where = "ligne " + std::to_string(top_ + 1);
+    if (left_ > 0) where = "col " + std::to_string(left_ + 1) + "  " + where;
     if (tree_.Complete()) where += "/" + std::to_string(tree_.Lines());
     head.resize(std::max<size_t>(head.size(), kWidth - where.size()), ' ');
     WriteAt(2, 1, (head + where).substr(0, kWidth), kName);
@@ -233,7 +242,7 @@ class Viewer {
   const std::string& bytes_;
   uint64_t size_;
   Tree tree_;
-  size_t top_ = 0;
+  size_t top_ = 0, left_ = 0;
   int last_ = 0, page_ = 1;
   bool message_ = false;
 };

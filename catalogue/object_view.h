@@ -1,6 +1,7 @@
 // Alt V: the contents of an HP48 binary object file as an indented tree
 // (hp48/elements.h), one element a row, in a window over the work area.
-// Up, Down, PgUp, PgDn, Home and End move through it; E exports it beside
+// Up, Down, PgUp, PgDn, Home and End move through it, Right and Left
+// shift the rows for a long one; E exports it beside
 // the file; Esc closes it and gives back what it covered. Rows are read as
 // far as the window shows them, so a large object opens at once. A damaged
 // file shows the rows read up to the damage, then the damage as Alt I

@@ -32,7 +32,7 @@ scenario_view() {
   wait_at 29 14 "  Chaîne  \"A\""
   wait_at 29 15 "  Complexe  (2,3)"
   wait_for "ligne 1/4"
-  wait_at 29 $((L - 2)) "↑↓ PgUp PgDn Home End  E exporte  Esc ferme"
+  wait_at 29 $((L - 2)) "↑↓←→ PgUp PgDn Home End  E exporte  Esc ferme"
   capture_screen view-list
   press Escape
   wait_gone "Contenu de l'objet"

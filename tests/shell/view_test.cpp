@@ -60,7 +60,7 @@ TEST_F(ViewTest, TreeOfTheHighlightedFileAndEscGivesTheScreenBack) {
     EXPECT_EQ(Trim(w[2]), "   Réel  1");
     EXPECT_EQ(Trim(w[3]), "   Chaîne  \"A\"");
     EXPECT_EQ(Trim(w[4]), "   Complexe  (2,3)");
-    EXPECT_EQ(Trim(w.back()), " ↑↓ PgUp PgDn Home End  E exporte  Esc ferme");
+    EXPECT_EQ(Trim(w.back()), " ↑↓←→ PgUp PgDn Home End  E exporte  Esc ferme");
     EXPECT_EQ(con().WaitCells.at(2), con().WaitCells.at(0)) << lines;
   }
 }
@@ -72,11 +72,20 @@ TEST_F(ViewTest, KeysMoveThroughALongTree) {
     const char* Head;   // the first row's position
     const char* First;  // the first row of the tree shown
   } cases[] = {
-      {25, "Down", "ligne 2", "   Commande  «"},     {25, "Down Down Up", "ligne 2", "   Commande  «"},
-      {25, "Up", "ligne 1", " Programme"},           {25, "PgDn", "ligne 12", "     Liste"},
-      {25, "PgDn PgUp", "ligne 1", " Programme"},    {25, "End", "ligne 381/391", nullptr},
-      {50, "End", "ligne 356/391", nullptr},         {25, "End Down", "ligne 381/391", nullptr},
+      {25, "Down", "ligne 2", "   Commande  «"},
+      {25, "Down Down Up", "ligne 2", "   Commande  «"},
+      {25, "Up", "ligne 1", " Programme"},
+      {25, "PgDn", "ligne 12", "     Liste"},
+      {25, "PgDn PgUp", "ligne 1", " Programme"},
+      {25, "End", "ligne 381/391", nullptr},
+      {50, "End", "ligne 356/391", nullptr},
+      {25, "End Down", "ligne 381/391", nullptr},
       {25, "End Home", "ligne 1/391", " Programme"},
+      // Right shifts the rows by 16 columns, Left back, Home to the start.
+      {25, "Down Down Down Down Right", "col 17  ligne 5", " enu\""},
+      {25, "Down Down Down Down Right Right Left", "col 17  ligne 5", " enu\""},
+      {25, "Down Down Down Down Right Left Left", "ligne 5", "       Chaîne  \"Menu\""},
+      {25, "Right Home", "ligne 1", " Programme"},
   };
   for (const auto& c : cases) {
     Start(c.Lines);
