@@ -62,32 +62,48 @@ size_t EncodeData(const uint8_t* src, size_t n, const Encoding& e, size_t room, 
   return taken;
 }
 
+namespace {
+
+// The character at i after any repeat prefix: its 8th-bit prefix, then its
+// control prefix. False when the data ends inside it.
+bool DecodeChar(std::string_view data, size_t& i, const Encoding& e, uint8_t& out) {
+  const size_t n = data.size();
+  if (i >= n) return false;
+  auto c = static_cast<uint8_t>(data[i++]);
+  uint8_t high = 0;
+  if (e.Qbin != 0 && c == static_cast<uint8_t>(e.Qbin)) {
+    if (i >= n) return false;
+    high = 0x80;
+    c = static_cast<uint8_t>(data[i++]);
+  }
+  if (c == static_cast<uint8_t>(e.Qctl)) {
+    if (i >= n) return false;
+    c = static_cast<uint8_t>(data[i++]);
+    // '?' to '_' (and their 8th-bit forms) stand for controls; any other
+    // character after the prefix is itself.
+    uint8_t low = c & 0x7F;
+    if (low >= 0x3F && low <= 0x5F) c = Ctl(c);
+  }
+  out = static_cast<uint8_t>(c | high);
+  return true;
+}
+
+}  // namespace
+
 bool DecodeData(std::string_view data, const Encoding& e, std::string& out) {
-  size_t i = 0, n = data.size();
+  size_t i = 0;
+  const size_t n = data.size();
   while (i < n) {
     int count = 1;
-    auto c = static_cast<uint8_t>(data[i++]);
-    if (e.Rept != 0 && c == static_cast<uint8_t>(e.Rept)) {
-      if (i + 1 > n) return false;
+    if (e.Rept != 0 && static_cast<uint8_t>(data[i]) == static_cast<uint8_t>(e.Rept)) {
+      ++i;
+      if (i >= n) return false;
       count = UnChar(static_cast<uint8_t>(data[i++]));
       if (count < 1 || count > 94 || i >= n) return false;
-      c = static_cast<uint8_t>(data[i++]);
     }
-    uint8_t high = 0;
-    if (e.Qbin != 0 && c == static_cast<uint8_t>(e.Qbin)) {
-      if (i >= n) return false;
-      high = 0x80;
-      c = static_cast<uint8_t>(data[i++]);
-    }
-    if (c == static_cast<uint8_t>(e.Qctl)) {
-      if (i >= n) return false;
-      c = static_cast<uint8_t>(data[i++]);
-      // '?' to '_' (and their 8th-bit forms) stand for controls; any other
-      // character after the prefix is itself.
-      uint8_t low = c & 0x7F;
-      if (low >= 0x3F && low <= 0x5F) c = Ctl(c);
-    }
-    out.append(static_cast<size_t>(count), static_cast<char>(c | high));
+    uint8_t c = 0;
+    if (!DecodeChar(data, i, e, c)) return false;
+    out.append(static_cast<size_t>(count), static_cast<char>(c));
   }
   return true;
 }
