@@ -122,15 +122,20 @@ class Hp48PictureInterop : public ::testing::Test {
   // menu or stack, the display frozen until a key.
   std::vector<std::string> CalculatorShows(const std::string& name) {
     EXPECT_TRUE(calc_->Run(name + " PICT STO { #0d #0d } PVIEW 7 FREEZE")) << calc_->LastOutput();
+    std::vector<std::string> lcd = SteadyDisplay();
+    calc_->Keys({"ON"});
+    return lcd;
+  }
+
+  // The throttled calculator takes a moment to draw: the same pixels twice
+  // in a row are what it shows.
+  std::vector<std::string> SteadyDisplay() {
     std::vector<std::string> lcd;
-    // The throttled calculator takes a moment to draw: the same picture
-    // twice in a row is the one it shows.
     for (int i = 0; i < 20; ++i) {
       std::vector<std::string> again = calc_->Pixels();
       if (!again.empty() && again == lcd) break;
       lcd = again;
     }
-    calc_->Keys({"ON"});
     return lcd;
   }
 
@@ -228,6 +233,28 @@ TEST_F(Hp48PictureInterop, DrawnThereShownHereEditedHereTakenThere) {
   edited[0][0] = drawn[0][0] == '#' ? '.' : '#';
   edited[2][0] = drawn[2][0] == '#' ? '.' : '#';
   EXPECT_EQ(CalculatorShows("Q"), edited);
+}
+
+// LCD→ from its menu key (PRG GROB NXT, the second key) captures the
+// display as it stood: the stack, the header and the menu. Fetched, the
+// window shows it as the display showed it.
+TEST_F(Hp48PictureInterop, ADisplayCaptureShowsAsTheDisplayStood) {
+  ASSERT_TRUE(calc_->Run("CLEAR 12345 \"HELLO\"")) << calc_->LastOutput();
+  ASSERT_TRUE(calc_->Keys({"PRG", "F5", "NXT"})) << calc_->LastOutput();
+  const std::vector<std::string> shown = SteadyDisplay();
+  ASSERT_EQ(shown.size(), 64u) << calc_->Diagnostics();
+  ASSERT_TRUE(calc_->Keys({"F2"})) << calc_->LastOutput();
+  ASSERT_TRUE(calc_->Run("'L' STO")) << calc_->LastOutput();
+  ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->Diagnostics();
+  KeyWatchdog dog(kCommandMs);
+  ASSERT_TRUE(Fetch("L")) << con_->Dump();
+  dog.Disarm();
+  con_->Pictures.clear();
+  con_->Keys("End Esc");
+  EXPECT_FALSE(ShowPicture("T:\\", "L"));
+  ASSERT_GE(con_->Pictures.size(), 2u);
+  EXPECT_EQ(con_->Pictures[0], ViewOf(shown, 0));
+  EXPECT_EQ(con_->Pictures[1], ViewOf(shown, 53));
 }
 
 }  // namespace
