@@ -28,9 +28,10 @@ const char* CalculatorTrigraph(uint8_t ch) {
     case 0xAB: return "\\<<";
     case 0xBB: return "\\>>";
     case 0xB0: return "\\^o";
-    case 0xB1: return "\\+-";
     case 0xB5: return "\\Gm";
     case 0xD7: return "\\.x";
+    case 0xD8: return "\\O/";
+    case 0xDF: return "\\Gb";
     case 0xF7: return "\\:-";
     default: return nullptr;
   }

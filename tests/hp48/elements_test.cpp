@@ -3,6 +3,7 @@
 // found where the size walk finds it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,36 @@ TEST(Charset, CalculatorCodesInCodePage437OrAsTranslationSequences) {
     hp48::AppendCalculatorCp437(out, c.Code);
     EXPECT_EQ(base::ToUtf8(out, false), c.Shown) << int(c.Code);
   }
+}
+
+// The calculator's own text transfer of the characters 128 to 255 (made on
+// the emulated GX): each character CP437 lacks is written with the
+// calculator's sequence, each other one is the same character.
+TEST(Charset, SequencesAreTheCalculatorsOwn) {
+  const std::string text = FixtureBytes("objects/CHARS.TXT");
+  const size_t open = text.find('"'), close = text.rfind('"');
+  ASSERT_NE(open, close);
+  const std::string body = text.substr(open + 1, close - open - 1);
+  size_t at = 0;
+  for (int code = 128; code < 256; ++code) {
+    ASSERT_LT(at, body.size()) << code;
+    // A sequence is a backslash and three digits, or a backslash and two
+    // other characters; anything else is the character itself.
+    size_t len = 1;
+    if (body[at] == '\\') len = std::isdigit(static_cast<unsigned char>(body[at + 1])) ? 4 : 3;
+    const std::string theirs = body.substr(at, len);
+    at += len;
+    std::string mine;
+    hp48::AppendCalculatorCp437(mine, static_cast<uint8_t>(code));
+    if (mine.size() == 1) {
+      EXPECT_EQ(base::Cp437ToUnicode(static_cast<uint8_t>(mine[0])),
+                hp48::CalculatorToUnicode(static_cast<uint8_t>(code)))
+          << code;
+    } else {
+      EXPECT_EQ(mine, theirs) << code;
+    }
+  }
+  EXPECT_EQ(at, body.size());
 }
 
 }  // namespace
