@@ -26,14 +26,18 @@ const char* const kHint = "Flèches déplacer  Espace inverser  S enregistrer  P
 
 enum class Answer { Yes, No, Cancel };
 
-// One cell of two pixels, top over bottom. Only the light cursor colour
-// cannot be a background (its bit 3 would be blink): the other pixel then
-// is, with the half block that draws the cursor's half.
+// Ink: what the half blocks draw, so that the picture reads right even
+// where the colours are lost (a monochrome terminal, a text capture).
+bool Ink(uint8_t colour) { return colour == kDark || colour == kCursorOnDark || colour == kCursorOnLight; }
+
+// One cell of two pixels, top over bottom: the inked half drawn in the
+// foreground, the other half the background. The light cursor colour
+// cannot be a background (its bit 3 would be blink), so it is always drawn.
 console::Cell TwoPixels(uint8_t top, uint8_t bottom) {
   if (top == bottom)
-    return top < 8 ? console::Cell{' ', static_cast<uint8_t>(top << 4)} : console::Cell{kFullBlock, top};
-  if (bottom < 8) return {kUpperHalf, static_cast<uint8_t>(bottom << 4 | top)};
-  return {kLowerHalf, static_cast<uint8_t>(top << 4 | bottom)};
+    return Ink(top) ? console::Cell{kFullBlock, top} : console::Cell{' ', static_cast<uint8_t>(top << 4)};
+  if ((Ink(bottom) && !Ink(top)) || bottom >= 8) return {kLowerHalf, static_cast<uint8_t>(top << 4 | bottom)};
+  return {kUpperHalf, static_cast<uint8_t>(bottom << 4 | top)};
 }
 
 class PictureWindow {

@@ -23,13 +23,13 @@ scenario_picture() {
   wait_for "PICT.HP  131 x 64"
   wait_for "Pixel 0,0 allumé"
   expect_at 2 $((L - 1)) "Flèches déplacer  Espace inverser"
-  # Upper half blocks: pixel (0,0) dark under the cursor (light red) over
+  # The dark half drawn: pixel (0,0) dark under the cursor (light red) over
   # (0,1) light (grey); (1,0) dark (black) over (1,1) light; (2,0) light
   # over (2,1) dark.
-  expect_at 2 3 "▀▀▀"
+  expect_at 2 3 "▀▀▄"
   expect_attr 2 3 7C
   expect_attr 3 3 70
-  expect_attr 4 3 07
+  expect_attr 4 3 70
   capture_screen picture
 
   step "Right, Space: the pixel goes out; S saves the file in place"
