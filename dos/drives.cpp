@@ -256,9 +256,39 @@ std::string DosFolderName(int drive, const std::vector<std::string>& folder) {
   return out;
 }
 
-// Every form of a path (drive, root, relative, host path, trailing
-// separator) in one walk, past the complexity limit.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
+namespace {
+
+// The components of a path; separators (\ and /), any number of them, only
+// part them.
+std::vector<std::string_view> SplitDosPath(std::string_view rest) {
+  std::vector<std::string_view> parts;
+  for (size_t i = 0; i <= rest.size();) {
+    size_t j = i;
+    while (j < rest.size() && !IsSep(rest[j])) ++j;
+    if (j > i) parts.push_back(rest.substr(i, j - i));
+    i = j + 1;
+  }
+  return parts;
+}
+
+// Steps r.Folder through the components; the last one is kept as r.Leaf
+// instead when it names an entry (not ".", "..", nor one before a trailing
+// separator).
+int WalkComponents(const std::vector<std::string_view>& parts, bool trailing, Resolved& r) {
+  for (size_t k = 0; k < parts.size(); ++k) {
+    std::string n = NormalizeDosName(parts[k]);
+    bool last = k + 1 == parts.size();
+    if (!last || trailing || n == "." || n == ".." || n.empty()) {
+      if (int e = Step(r.Drive, r.Folder, parts[k]); e != Ok) return e;
+    } else {
+      r.Leaf = std::string(parts[k]);
+    }
+  }
+  return Ok;
+}
+
+}  // namespace
+
 int Resolve(std::string_view dosPath, Resolved& r) {
   DriveTable& t = Table();
   r = Resolved{};
@@ -273,13 +303,7 @@ int Resolve(std::string_view dosPath, Resolved& r) {
   }
   bool absolute = rest.empty() ? driveGiven : IsSep(rest[0]);
   if (!absolute) r.Folder = t.Cwd[r.Drive];
-  std::vector<std::string_view> parts;
-  for (size_t i = 0; i <= rest.size();) {
-    size_t j = i;
-    while (j < rest.size() && !IsSep(rest[j])) ++j;
-    if (j > i) parts.push_back(rest.substr(i, j - i));
-    i = j + 1;
-  }
+  std::vector<std::string_view> parts = SplitDosPath(rest);
   if (!driveGiven && !rest.empty() && rest[0] == '/') {
     size_t skip = 0;
     r.Drive = HostDrive(parts, skip);
@@ -287,15 +311,7 @@ int Resolve(std::string_view dosPath, Resolved& r) {
     parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(skip));
   }
   bool trailing = !rest.empty() && IsSep(rest.back());
-  for (size_t k = 0; k < parts.size(); ++k) {
-    std::string n = NormalizeDosName(parts[k]);
-    bool last = k + 1 == parts.size();
-    if (!last || trailing || n == "." || n == ".." || n.empty()) {
-      if (int e = Step(r.Drive, r.Folder, parts[k]); e != Ok) return e;
-    } else {
-      r.Leaf = std::string(parts[k]);
-    }
-  }
+  if (int e = WalkComponents(parts, trailing, r); e != Ok) return e;
   r.HostFolder = HostOf(r.Drive, r.Folder);
   if (r.Leaf.empty()) return Ok;
   if (FolderNames(r.HostFolder, r.Index) != Ok) return PathNotFound;

@@ -11,6 +11,35 @@
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+// The bytes as the faulty line passes them on: each one dropped, corrupted
+// or repeated by its rate; faults counts every fault made.
+std::string WithFaults(const char* in, size_t n, const FaultRates& rates, std::mt19937& rng, std::atomic<int>& faults) {
+  std::string out;
+  if (rates.Corrupt <= 0 && rates.Drop <= 0 && rates.Repeat <= 0) return out.assign(in, n);
+  std::uniform_real_distribution<double> chance(0, 1);
+  for (size_t i = 0; i < n; ++i) {
+    char c = in[i];
+    if (chance(rng) < rates.Drop) {
+      ++faults;
+      continue;
+    }
+    if (chance(rng) < rates.Corrupt) {
+      ++faults;
+      c = static_cast<char>(c ^ (1 + rng() % 255));
+    }
+    out += c;
+    if (chance(rng) < rates.Repeat) {
+      ++faults;
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 PtyRelay::PtyRelay(PtyPeer& nearEnd, PtyPeer& farEnd, FaultRates toFar, FaultRates toNear, uint32_t seed) {
   Start(nearEnd, farEnd, toFar, toNear, seed);
 }
@@ -46,33 +75,9 @@ bool PtyRelay::WriteAll(int fd, const char* data, size_t n) {
   return n == 0;
 }
 
-// The faults, the pacing and the idle line in one loop, as the line itself
-// does them: past the complexity limit.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void PtyRelay::Pump(Direction d) {
   std::mt19937 rng(d.Seed);
-  std::uniform_real_distribution<double> chance(0, 1);
-  const bool faulty = d.Rates.Corrupt > 0 || d.Rates.Drop > 0 || d.Rates.Repeat > 0;
-  auto pass = [&](const char* in, size_t n) {
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-      char c = in[i];
-      if (faulty && chance(rng) < d.Rates.Drop) {
-        ++faults_;
-        continue;
-      }
-      if (faulty && chance(rng) < d.Rates.Corrupt) {
-        ++faults_;
-        c = static_cast<char>(c ^ (1 + rng() % 255));
-      }
-      out += c;
-      if (faulty && chance(rng) < d.Rates.Repeat) {
-        ++faults_;
-        out += c;
-      }
-    }
-    return out;
-  };
+  auto pass = [&](const char* in, size_t n) { return WithFaults(in, n, d.Rates, rng, faults_); };
   char buf[65536];
   // Paced: a UART's worth of bytes held at a time; the rest waits in the
   // sender's pseudo-terminal, as in a tty's output buffer.
