@@ -158,10 +158,10 @@ TEST_F(Replace, AReceivedNameNeverWritesThroughALinkOrOverAnythingButAFile) {
     const char* Name;
     int Expected;
   };
-  for (const Case c : {Case{"LINK.TXT", dos::AccessDenied}, Case{"link.txt", dos::AccessDenied},
-                       Case{"DANGLING", dos::AccessDenied}, Case{"PIPE", dos::AccessDenied},
-                       Case{"FOLDER", dos::AccessDenied}, Case{".vorlane-1-0-00000000.tmp", dos::InvalidName},
-                       Case{".profile", dos::InvalidName}}) {
+  for (const Case c :
+       {Case{"LINK.TXT", dos::AccessDenied}, Case{"link.txt", dos::AccessDenied}, Case{"DANGLING", dos::AccessDenied},
+        Case{"PIPE", dos::AccessDenied}, Case{"FOLDER", dos::AccessDenied},
+        Case{".vorlane-1-0-00000000.tmp", dos::InvalidName}, Case{".profile", dos::InvalidName}}) {
     dos::Replacement r;
     EXPECT_EQ(dos::BeginReceive(r, c.Name), c.Expected) << c.Name;
     EXPECT_FALSE(r.F.IsOpen()) << c.Name;

@@ -81,14 +81,14 @@ int EmulatedCalculator::Script(const std::string& script, const std::vector<std:
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-EmulatedCalculator::Outcome EmulatedCalculator::Start() {
+EmulatedCalculator::Outcome EmulatedCalculator::Start(const std::string& model) {
   if (harness_.empty()) return Outcome::NoEmulator;
   // The first use builds the emulator (a few seconds); where that cannot be
   // done (its packages missing) there is no calculator to test against.
   if (Script("build.sh", {}, 240) != 0) return Outcome::NoEmulator;
   fs::create_directories(state_);
   started_ = true;
-  int rc = Driver({"start", "gx", "--throttle"}, 120);
+  int rc = Driver({"start", model, "--throttle"}, 120);
   startOutput_ = output_;
   if (rc != 0) return Outcome::Failed;
   // The port is the output's last line.

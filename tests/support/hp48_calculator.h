@@ -23,10 +23,11 @@ class EmulatedCalculator {
   // the calculator did not come up with its stack shown (a fault: the
   // caller fails, with Diagnostics()).
   enum class Outcome { Ready, NoEmulator, Failed };
-  // Starts a GX at (about) the real calculator's speed, so that its own
-  // protocol timeouts last what they last on the real one, and waits for its
-  // stack. Wire() is then its serial port.
-  Outcome Start();
+  // Starts a GX (or the model given: "gx" or "sx") at (about) the real
+  // calculator's speed, so that its own protocol timeouts last what they
+  // last on the real one, and waits for its stack. Wire() is then its
+  // serial port.
+  Outcome Start(const std::string& model = "gx");
   const std::string& Wire() const { return wire_; }
 
   // Presses keys (the harness's key names or characters); false on error.

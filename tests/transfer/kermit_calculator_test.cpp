@@ -347,7 +347,9 @@ TEST_F(KermitCalculator, EscapeStopsAndTellsThePeer) {
 }
 
 // Keys while the program waits for the calculator's ACK: Escape stops the
-// send and tells the peer; any other key sends the packet again at once
+// send and tells the peer once it has answered the packet in flight (a
+// calculator busy with it would not read the error packet), numbered as
+// the packet it then expects; any other key sends the packet again at once
 // instead of after the peer's 10 s time-out.
 TEST_F(KermitCalculator, KeysDuringASend) {
   struct Case {
@@ -368,6 +370,12 @@ TEST_F(KermitCalculator, KeysDuringASend) {
       line.Send(kp::Frame('Y', f.Seq, "", 3));
       first = kp::Read(line);
       console::PushKey(c.Key);
+      if (c.Next == 'E') {
+        // Nothing may come before the ACK: the calculator would miss it.
+        next = kp::Read(line, 300);
+        if (next.Type != 0) return;
+        line.Send(kp::Frame('Y', first.Seq, "", 3));
+      }
       next = kp::Read(line, 3000);
       if (next.Type != 'D') return;
       for (kp::Got g = next; g.Type != 0; g = kp::Read(line)) {
@@ -380,12 +388,44 @@ TEST_F(KermitCalculator, KeysDuringASend) {
     p.Join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(next.Type, c.Next);
+    EXPECT_EQ(next.Seq, c.Next == 'E' ? (first.Seq + 1) & 63 : first.Seq);
     if (c.Next == 'D') {
-      EXPECT_EQ(next.Seq, first.Seq);
       EXPECT_EQ(next.Data, first.Data);
     }
     EXPECT_TRUE(Shows(c.Shown)) << hc->Dump();
   }
+}
+
+// A command nothing answers: after the first unanswered copy the work area
+// says what to check while the copies go on, and Escape then ends it at
+// once (nobody to wait for).
+TEST_F(KermitCalculator, NoAnswerSaysWhatToCheck) {
+  kermit::KermitOptions.FirstWaitMs = 300;
+  int copies = 0;
+  PeerThread p([&] {
+    while (kp::Read(line, 2000).Type == 'R')
+      if (++copies == 2) console::PushKey(0x011B);
+  });
+  KeyWatchdog dog(10000);
+  EXPECT_FALSE(KermitGetFiles("PROG"));
+  dog.Disarm();
+  p.Join();
+  EXPECT_EQ(copies, 2) << "Escape did not end the command at once";
+  std::vector<std::string> rows;
+  for (int y = 1; y <= 25; ++y) {
+    std::string r = hc->Row(y);
+    while (!r.empty() && r.back() == ' ') r.pop_back();
+    if (!r.empty()) rows.push_back(r);
+  }
+  const std::vector<std::string> expected = {"KERMIT : Demande de PROG",
+                                             " Pas de réponse. Vérifiez :",
+                                             "  - le calculateur en serveur (Awaiting Server Cmd.)",
+                                             "    S/SX : tapez SERVER puis ENTER ;",
+                                             "    G/GX : shift droit puis flèche droite ;",
+                                             "  - la même vitesse des deux côtés (IOPAR) ;",
+                                             "  - le câble. Nouvel essai en cours, ESC : arrêt",
+                                             "*** ARRET ***"};
+  EXPECT_EQ(rows, expected) << hc->Dump();
 }
 
 // A file is complete only when its sender ends it as such (no discard in
@@ -506,7 +546,8 @@ TEST_F(KermitCalculator, ErrorPacketsOfAnyNumberAreRead) {
       dog.Disarm();
       EXPECT_FALSE(dog.Fired()) << hc->Dump();
       bool ownLine = false;
-      for (int y = 1; y <= 25; ++y) ownLine |= hc->Row(y).rfind("Erreur du correspondant : Insufficient Memory ", 0) == 0;
+      for (int y = 1; y <= 25; ++y)
+        ownLine |= hc->Row(y).rfind("Erreur du correspondant : Insufficient Memory ", 0) == 0;
       EXPECT_TRUE(ownLine) << (sending ? "sending" : "receiving") << ", SEQ " << seq << "\n" << hc->Dump();
       EXPECT_FALSE(Shows("??")) << hc->Dump();
       if (!sending) {

@@ -136,8 +136,10 @@ bool Take(Session& s, Sink& sink, Target& t, const Packet& p) {
     case 'D': return Store(s, sink, t, p);
     case 'Z':
       // A second Z without a file between: nothing more to close.
-      if (sink.ToText || t.Open) CloseTarget(s, sink, t, p);
-      else Acknowledge(s);
+      if (sink.ToText || t.Open)
+        CloseTarget(s, sink, t, p);
+      else
+        Acknowledge(s);
       return s.Why == Failure::None;
     case 'B':
       Acknowledge(s);

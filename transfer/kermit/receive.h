@@ -19,7 +19,7 @@ constexpr size_t kMaxReplyText = 64 * 1024;
 // of that name stays as it was.
 struct Sink {
   bool ToText = false;
-  std::string Text;  // at most kMaxReplyText bytes
+  std::string Text;      // at most kMaxReplyText bytes
   bool TextCut = false;  // more came than was kept
   int FilesFailed = 0;
   int FilesStored = 0;  // files kept in the current folder

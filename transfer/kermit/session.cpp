@@ -1,6 +1,7 @@
 #include "transfer/kermit/session.h"
 
 #include "base/cp437.h"
+#include "transfer/kermit/show.h"
 
 namespace kermit {
 
@@ -63,8 +64,39 @@ Read ReadPacket(Session& s, Packet& p, int ms) {
     Frame f;
     FrameParser::Result r = s.Parser.Feed(b, f);
     if (r == FrameParser::Result::Damaged) return Read::Bad;
-    if (r == FrameParser::Result::Frame) return Verify(s, f, p) ? Read::Got : Read::Bad;
+    if (r == FrameParser::Result::Frame) {
+      if (!Verify(s, f, p)) return Read::Bad;
+      s.PeerHeard = true;
+      return Read::Got;
+    }
   }
+}
+
+// Escape while our packet is in flight. A peer busy with that packet
+// reads nothing until it has answered it: an error packet sent at once is
+// lost (the calculator then retries for a minute). So the reply is awaited
+// first, within the packet's time-out, and the error packet goes out
+// numbered as the packet the peer then expects. A peer never heard from
+// is not waited for, nor is one after a second key.
+void StopInFlight(Session& s, bool initReply) {
+  const int64_t deadline = s.Line.NowMs() + s.WaitMs();
+  while (s.PeerHeard) {
+    const int64_t left = deadline - s.Line.NowMs();
+    if (left <= 0) break;
+    Packet p;
+    Read r = ReadPacket(s, p, static_cast<int>(left));
+    if (r == Read::Timeout || r == Read::Key || r == Read::Stop) break;
+    if (r != Read::Got) continue;
+    if (p.Type == 'E') {
+      // The peer stopped as well: nothing to tell it.
+      s.Why = Failure::Stopped;
+      return;
+    }
+    const bool answered = (p.Type == 'Y' && p.Seq == s.Seq) || (p.Type == 'N' && p.Seq == Next(s.Seq));
+    if (answered && !initReply) s.Seq = Next(s.Seq);
+    if (answered || (initReply && p.Seq == s.Seq) || (p.Type == 'N' && p.Seq == s.Seq)) break;
+  }
+  Fail(s, Failure::Stopped, "Transfer stopped by the user");
 }
 
 }  // namespace
@@ -92,8 +124,13 @@ bool Exchange(Session& s, char type, const std::string& data, Packet& reply, boo
     Packet p;
     Read r = ReadPacket(s, p, s.WaitMs());
     if (r == Read::Stop) {
-      Fail(s, Failure::Stopped, "Transfer stopped by the user");
+      StopInFlight(s, initReply);
       return false;
+    }
+    if (r == Read::Timeout && !s.PeerHeard && !s.HintShown) {
+      // Nothing ever came back: say what to check while the tries go on.
+      ShowNoAnswerHint(s);
+      s.HintShown = true;
     }
     if (r != Read::Got) continue;
     if (p.Type == 'E') {

@@ -50,6 +50,8 @@ struct Session {
   Failure Why = Failure::None;
   std::string PeerText;  // the text of the peer's error packet
   Progress Shown;
+  bool PeerHeard = false;  // a packet of the peer was read in this conversation
+  bool HintShown = false;  // what to check when nothing answers was shown
 
   int WaitMs() const { return Negotiated ? P.PeerTimeoutS * 1000 : KermitOptions.FirstWaitMs; }
 };
@@ -68,7 +70,11 @@ void SendPacket(Session& s, char type, int seq, const std::string& data, int che
 // up to kMaxTries copies. The ACK's data comes back in
 // reply. False with s.Why set on failure (an error packet from the peer,
 // Escape, retries exhausted). initReply: a command to a server, which may
-// answer with its own Send-Init (an S packet) instead of an ACK.
+// answer with its own Send-Init (an S packet) instead of an ACK. Escape
+// waits for the peer's reply to the packet in flight (within its time-out;
+// not for a peer never heard from) and then sends the error packet with
+// the number the peer expects. The first time-out with nothing heard from
+// the peer puts what to check into the work area.
 bool Exchange(Session& s, char type, const std::string& data, Packet& reply, bool initReply = false);
 
 // Receiving side: waits for the packet with sequence s.Seq, NAKing damage

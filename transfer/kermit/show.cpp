@@ -105,4 +105,16 @@ void ShowRate(Session& s) {
   console::WriteLn(RateText(s.Shown.Done, elapsed));
 }
 
+void ShowNoAnswerHint(Session& s) {
+  static const char* const kLines[] = {
+      " Pas de réponse. Vérifiez :",
+      "  - le calculateur en serveur (Awaiting Server Cmd.)",
+      "    S/SX : tapez SERVER puis ENTER ;",
+      "    G/GX : shift droit puis flèche droite ;",
+      "  - la même vitesse des deux côtés (IOPAR) ;",
+      "  - le câble. Nouvel essai en cours, ESC : arrêt",
+  };
+  for (const char* line : kLines) ShowOutcome(s, base::Cp(line));
+}
+
 }  // namespace kermit

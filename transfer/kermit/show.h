@@ -33,6 +33,10 @@ void ShowFailure(Session& s);
 // count alone until the next file.
 void ShowRate(Session& s);
 
+// Nothing answers: what to check (the calculator's server and how to start
+// it on an S/SX and on a G/GX, the speed, the cable), under the counter.
+void ShowNoAnswerHint(Session& s);
+
 // The texts of the counter's line and of the statistics (CP437), for the
 // values given: the bytes moved, the size (-1: not known) and the time in
 // milliseconds since the file began.
