@@ -1,15 +1,24 @@
-// The batch receiver against a scripted sender.
+// The file receiver against a scripted sender on a line held in memory:
+// the sender answers the receiver's bytes in turn, and the keys of the
+// prompts and of the user come from the line's script.
 #include <gtest/gtest.h>
-
+#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "console/headless/headless.h"
+#include "dos/dos.h"
 #include "screen/settings.h"
+#include "support/memory_line.h"
+#include "support/tempdir.h"
+#include "transfer/names.h"
+#include "transfer/work_area.h"
 #include "transfer/xmodem/packet.h"
 #include "transfer/xmodem/receiver.h"
-#include "transfer/names.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -17,36 +26,65 @@ namespace {
 using namespace peer;
 using namespace xmodem;
 
-uint8_t Next(PtyPeer& line, int ms = 5000) {
-  std::string s = line.Read(1, ms);
-  return s.empty() ? 0xFF : static_cast<uint8_t>(s[0]);
-}
+constexpr uint16_t kEscape = 0x011B;
 
-struct ReceiverTest : TransferFixture {
+struct ReceiverTest : ::testing::Test {
+  console::headless::HeadlessConsole* hc = &console::headless::Install(25);
+  TempDir dir;
+  MemoryLine line;
+  Session session{line, transfer::ScreenReport()};
   std::vector<uint8_t> replies;  // every byte the receiver sent, in order
+  std::deque<uint16_t> keys;     // the keys typed at "Appuyer sur une touche ..."
 
+  void SetUp() override {
+    setenv("VORLANE_DRIVE_T", dir.Path().c_str(), 1);
+    dos::InitDrives();
+    ASSERT_EQ(dos::ChangeFolder("T:\\"), 0);
+  }
+  bool Shows(const std::string& utf8) const { return hc->Dump().find(utf8) != std::string::npos; }
+  // A new screen and line for the next case of a table.
+  void Fresh() {
+    hc = &console::headless::Install(25);
+    line = MemoryLine{};
+    replies.clear();
+  }
+  // The sender: the n-th byte the receiver sends is answered with
+  // answers[n] (nothing once they run out).
+  void Sender(std::vector<std::string> answers) {
+    auto turn = std::make_shared<size_t>(0);
+    line.OnWrite = [this, answers, turn](MemoryLine& l, std::string_view w) {
+      for (char c : w) {
+        replies.push_back(static_cast<uint8_t>(c));
+        if (*turn < answers.size()) l.Send(answers[(*turn)++], 10);
+      }
+    };
+  }
   // A YMODEM sender of one file: header, then the frames, then EOT.
   void YmodemSender(const std::string& header, const std::vector<std::string>& frames) {
-    replies.push_back(Next(line));  // 'C'
-    line.Send(Frame(0, header));
-    replies.push_back(Next(line));  // ACK
-    if (header[0] == 0) return;
-    replies.push_back(Next(line));  // 'C' for the data
-    for (const std::string& f : frames) {
-      line.Send(f);
-      replies.push_back(Next(line));
+    std::vector<std::string> a = {Frame(0, header)};
+    if (header[0] != 0) {
+      a.push_back("");  // the ACK of the header
+      for (const std::string& f : frames) a.push_back(f);
+      a.push_back(std::string(1, static_cast<char>(EOT)));
     }
-    line.SendByte(EOT);
-    replies.push_back(Next(line));
+    Sender(a);
   }
-  bool Receive(std::string& name, bool ymodem, const char* keys) {
-    hc->Keys(keys);
-    KeyWatchdog dog(8000);
-    bool ok = xmodem::ReceiveFiles(Com1(), name, ymodem ? 'C' : NAK, ymodem);
-    EXPECT_FALSE(dog.Fired()) << hc->Dump();
+  // keysTyped: the keys at the prompts, as the user types them.
+  bool Receive(std::string& name, bool ymodem, const std::vector<uint16_t>& keysTyped) {
+    keys.assign(keysTyped.begin(), keysTyped.end());
+    line.OnKeyWanted = [this](MemoryLine&) -> uint16_t {
+      if (keys.empty()) return 0;
+      uint16_t k = keys.front();
+      keys.pop_front();
+      return k;
+    };
+    bool ok = ReceiveFiles(session, name, ymodem ? 'C' : NAK, ymodem);
+    EXPECT_FALSE(line.Exhausted) << hc->Dump();
     return ok;
   }
 };
+
+const std::vector<uint16_t> kSpace = {' '}, kSpaceSpace = {' ', ' '};
 
 std::vector<std::string> DataFrames(const std::string& content, size_t n) {
   std::vector<std::string> f;
@@ -66,12 +104,10 @@ TEST_F(ReceiverTest, YmodemFileIsCutToTheHeaderSizeWhateverFollowsTheSize) {
   const Case cases[] = {
       {"300", 300}, {"300 14524770400 100644 0 1 300", 300}, {"300x", 300}, {"300\t5", 300}, {"", 384}, {"x300", 384}};
   for (const Case& c : cases) {
-    hc = &console::headless::Install(25);
-    replies.clear();
-    PeerThread p([&] { YmodemSender(Header("PROG", c.SizeText), DataFrames(content, 3)); });
+    Fresh();
+    YmodemSender(Header("PROG", c.SizeText), DataFrames(content, 3));
     std::string name;
-    ASSERT_TRUE(Receive(name, true, "Space Space")) << hc->Dump();
-    p.Join();
+    ASSERT_TRUE(Receive(name, true, kSpaceSpace)) << hc->Dump();
     EXPECT_EQ(name, "PROG");
     std::string got = dir.Read("PROG");
     ASSERT_EQ(got.size(), c.Kept) << c.SizeText;
@@ -83,10 +119,9 @@ TEST_F(ReceiverTest, YmodemFileIsCutToTheHeaderSizeWhateverFollowsTheSize) {
 }
 
 TEST_F(ReceiverTest, EmptyHeaderEndsTheBatch) {
-  PeerThread p([&] { YmodemSender(std::string(128, '\0'), {}); });
+  YmodemSender(std::string(128, '\0'), {});
   std::string name = "junk";
-  ASSERT_TRUE(Receive(name, true, "Space"));
-  p.Join();
+  ASSERT_TRUE(Receive(name, true, kSpace));
   EXPECT_EQ(name, "");
   EXPECT_TRUE(Shows("Paquet n°0-> Batch transfert complet !"));
   EXPECT_FALSE(Shows("Total"));
@@ -97,23 +132,17 @@ TEST_F(ReceiverTest, RepeatedPacketIsAcknowledgedAndWrittenOnce) {
   std::string content(300, 'r');
   auto frames = DataFrames(content, 3);
   frames.insert(frames.begin() + 1, frames[0]);  // the sender missed our first ACK
-  PeerThread p([&] { YmodemSender(Header("DUP", "300"), frames); });
+  YmodemSender(Header("DUP", "300"), frames);
   std::string name;
-  ASSERT_TRUE(Receive(name, true, "Space Space"));
-  p.Join();
+  ASSERT_TRUE(Receive(name, true, kSpaceSpace));
   EXPECT_EQ(dir.Read("DUP"), content) << hc->Dump();
   EXPECT_FALSE(Shows("Mauvais paquet"));
 }
 
 TEST_F(ReceiverTest, XmodemEotAtOnceGivesAnEmptyFile) {
-  PeerThread p([&] {
-    replies.push_back(Next(line));
-    line.SendByte(EOT);
-    replies.push_back(Next(line));
-  });
+  Sender({std::string(1, static_cast<char>(EOT))});
   std::string name = "EMPTY.BIN";
-  ASSERT_TRUE(Receive(name, false, "Space"));
-  p.Join();
+  ASSERT_TRUE(Receive(name, false, kSpace));
   EXPECT_EQ(replies, (std::vector<uint8_t>{NAK, ACK}));
   EXPECT_TRUE(dir.Exists("EMPTY.BIN"));
   EXPECT_EQ(dir.Read("EMPTY.BIN"), "");
@@ -123,36 +152,30 @@ TEST_F(ReceiverTest, XmodemEotAtOnceGivesAnEmptyFile) {
 TEST_F(ReceiverTest, XmodemPacket256IsNumberedZeroAndPaddingStays) {
   std::string content(300 * 128 - 5, '\0');
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i % 251);
-  PeerThread p([&] {
-    Next(line);
-    for (int n = 1; n <= 300; ++n) {
-      line.Send(Frame(static_cast<uint8_t>(n), Padded(content.substr((n - 1) * 128, 128), 128), NAK));
-      if (Next(line) != ACK) return;
-    }
-    line.SendByte(EOT);
-    Next(line);
-  });
+  std::vector<std::string> answers;
+  for (size_t n = 1; n <= 300; ++n)
+    answers.push_back(Frame(static_cast<uint8_t>(n), Padded(content.substr((n - 1) * 128, 128), 128), NAK));
+  answers.push_back(std::string(1, static_cast<char>(EOT)));
+  Sender(answers);
   std::string name = "BIG.BIN";
-  ASSERT_TRUE(Receive(name, false, "Space")) << hc->Dump();
-  p.Join();
+  ASSERT_TRUE(Receive(name, false, kSpace)) << hc->Dump();
+  EXPECT_EQ(replies, [] {
+    std::vector<uint8_t> r = {NAK};
+    r.insert(r.end(), 301, ACK);
+    return r;
+  }());
   EXPECT_EQ(dir.Read("BIG.BIN"), Padded(content, 300 * 128));
 }
 
 TEST_F(ReceiverTest, NamesThatLeaveTheFolderAreRefusedAndTheSenderCancelled) {
   const std::string names[] = {"../ESCAPE", "SUB/FILE", "C:FILE", "..\\UP", ".", "..", "BAD\x01NAME", "   "};
   for (const std::string& bad : names) {
-    hc = &console::headless::Install(25);
-    std::string cancel;
-    PeerThread p([&] {
-      Next(line);
-      line.Send(Frame(0, Header(bad, "10")));
-      Next(line);  // ACK of the header
-      cancel = line.Read(5, 2000);
-    });
+    Fresh();
+    Sender({Frame(0, Header(bad, "10"))});
     std::string name;
-    EXPECT_FALSE(Receive(name, true, "Space")) << bad;
-    p.Join();
-    EXPECT_EQ(cancel, std::string(5, CAN)) << bad;
+    EXPECT_FALSE(Receive(name, true, kSpace)) << bad;
+    // The ACK of the header, then the cancel.
+    EXPECT_EQ(line.Written, "C" + std::string(1, static_cast<char>(ACK)) + std::string(5, CAN)) << bad;
     EXPECT_TRUE(Shows("Ne peut ouvrir " + PrintableName(bad))) << bad;
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << bad;
   }
@@ -161,26 +184,20 @@ TEST_F(ReceiverTest, NamesThatLeaveTheFolderAreRefusedAndTheSenderCancelled) {
 
 // A sender whose header is refused: what the receiver sent after its ACK.
 std::string CancelAfterHeader(ReceiverTest& t, const std::string& name) {
-  t.hc = &console::headless::Install(25);
-  std::string cancel;
-  PeerThread p([&] {
-    Next(t.line);
-    t.line.Send(Frame(0, Header(name, "4")));
-    Next(t.line);  // ACK of the header
-    cancel = t.line.Read(5, 2000);
-  });
+  t.Fresh();
+  t.Sender({Frame(0, Header(name, "4"))});
   std::string received;
-  EXPECT_FALSE(t.Receive(received, true, "Space")) << name;
-  p.Join();
+  EXPECT_FALSE(t.Receive(received, true, kSpace)) << name;
   EXPECT_TRUE(t.Shows("Ne peut ouvrir " + name)) << name;
-  return cancel;
+  std::string ack = "C" + std::string(1, static_cast<char>(ACK));
+  return t.line.Written.rfind(ack, 0) == 0 ? t.line.Written.substr(ack.size()) : t.line.Written;
 }
 
 // Entries of the receive folder that a received name must never write
 // through or into, whatever the case of the name.
 TEST_F(ReceiverTest, LinksAndOtherEntriesThanFilesAreRefused) {
   TempDir outside;
-  MakeEntriesThatAreNotFiles(outside);
+  MakeEntriesThatAreNotFiles(dir, outside);
   namespace fs = std::filesystem;
   // (The folder listing leaves out a dangling link and a FIFO: a name in
   // another case then makes a new file beside them, written through nothing.)
@@ -192,10 +209,10 @@ TEST_F(ReceiverTest, LinksAndOtherEntriesThanFilesAreRefused) {
   EXPECT_TRUE(fs::is_symlink(dir.Path() + "/LINK.TXT"));
   // A plain file of that name is replaced, as ever.
   dir.Write("PLAIN.TXT", "old content");
-  PeerThread p([&] { YmodemSender(Header("plain.txt", "3"), DataFrames("new", 1)); });
+  Fresh();
+  YmodemSender(Header("plain.txt", "3"), DataFrames("new", 1));
   std::string name;
-  ASSERT_TRUE(Receive(name, true, "Space Space")) << hc->Dump();
-  p.Join();
+  ASSERT_TRUE(Receive(name, true, kSpaceSpace)) << hc->Dump();
   EXPECT_EQ(dir.Read("PLAIN.TXT"), "new");
 }
 
@@ -215,11 +232,10 @@ TEST_F(ReceiverTest, TheProgramsOwnFilesAreRefusedInTheStartFolder) {
   for (const std::string& f : own) EXPECT_EQ(dir.Read(f), "own " + f) << f;
   dir.Mkdir("OTHER");
   ASSERT_EQ(dos::ChangeFolder("T:\\OTHER"), 0);
-  hc = &console::headless::Install(25);
-  PeerThread p([&] { YmodemSender(Header("hp48.ini", "3"), DataFrames("abc", 1)); });
+  Fresh();
+  YmodemSender(Header("hp48.ini", "3"), DataFrames("abc", 1));
   std::string name;
-  ASSERT_TRUE(Receive(name, true, "Space Space")) << hc->Dump();
-  p.Join();
+  ASSERT_TRUE(Receive(name, true, kSpaceSpace)) << hc->Dump();
   EXPECT_EQ(dir.Read("OTHER/hp48.ini"), "abc");
   ResetAppSettings();
 }
@@ -229,92 +245,77 @@ TEST_F(ReceiverTest, TheProgramsOwnFilesAreRefusedInTheStartFolder) {
 // told with the cancel sequence.
 TEST_F(ReceiverTest, EscapeStopsTheReceiveAndCancelsTheSender) {
   const struct {
-    const char* Keys;  // the keys at "Appuyer sur une touche ..."
-    int Packets;       // packets the sender sends before the user presses Escape
-  } cases[] = {{"Esc", 0}, {"Space", 0}, {"Space Space", 1}};
+    std::vector<uint16_t> Keys;  // the keys at "Appuyer sur une touche ..."
+    int Packets;                 // packets the sender sends before the user presses Escape
+  } cases[] = {{{kEscape}, 0}, {kSpace, 0}, {kSpaceSpace, 1}};
   for (const auto& c : cases) {
-    hc = &console::headless::Install(25);
-    std::string after;
-    PeerThread p([&] {
-      if (std::string(c.Keys) != "Esc") {
-        Next(line);  // 'C'
-        if (c.Packets > 0) {
-          line.Send(Frame(0, Header("FILE", "300")));
-          Next(line);  // ACK
-          Next(line);  // 'C'
+    Fresh();
+    if (c.Keys[0] != kEscape) {
+      // 'C', then (with a packet) the header, its ACK and 'C' again: Escape.
+      auto seen = std::make_shared<int>(0);
+      const int before = c.Packets > 0 ? 3 : 1;
+      line.OnWrite = [seen, before](MemoryLine& l, std::string_view w) {
+        for (size_t i = 0; i < w.size(); ++i) {
+          ++*seen;
+          if (*seen == 1 && before > 1) l.Send(Frame(0, Header("FILE", "300")), 10);
+          if (*seen == before) l.PressKey(kEscape, 100);
         }
-        hc->KeysOnPoll("Esc");
-      }
-      after = line.Read(5, 3000);
-    });
+      };
+    }
     std::string name;
-    hc->Keys(c.Keys);
-    KeyWatchdog dog(5000);
-    EXPECT_FALSE(xmodem::ReceiveFiles(Com1(), name, 'C', true)) << c.Keys;
-    p.Join();
-    EXPECT_FALSE(dog.Fired()) << c.Keys;
-    EXPECT_EQ(after, std::string(5, CAN)) << c.Keys;
+    EXPECT_FALSE(Receive(name, true, c.Keys)) << c.Packets;
+    ASSERT_GE(line.Written.size(), 5u);
+    EXPECT_EQ(line.Written.substr(line.Written.size() - 5), std::string(5, CAN)) << c.Packets;
     EXPECT_TRUE(Shows("*** ARRET ***")) << hc->Dump();
-    EXPECT_FALSE(Shows("Attente d'un SOH/STX/EOT/CAN")) << c.Keys;
-    line.ReadQuiet(50);
+    EXPECT_FALSE(Shows("Attente d'un SOH/STX/EOT/CAN")) << c.Packets;
   }
 }
 
 // A sender that gives up after three packets of a file announced as 35000
 // bytes, one second after the start: the rate counts the 384 bytes taken.
 TEST_F(ReceiverTest, RateAfterAFailureCountsWhatWasAcknowledged) {
-  hc->SetClock(12, 0, 0);
-  PeerThread p([&] {
-    Next(line);
-    line.Send(Frame(0, Header("BIG", "35000")));
-    Next(line);
-    Next(line);
-    for (const std::string& f : DataFrames(std::string(384, 'b'), 3)) {
-      line.Send(f);
-      Next(line);
+  line.DayStartMs = 12 * 3600 * 1000;
+  std::vector<std::string> answers = {Frame(0, Header("BIG", "35000")), ""};
+  for (const std::string& f : DataFrames(std::string(384, 'b'), 3)) answers.push_back(f);
+  Sender(answers);
+  auto answer = line.OnWrite;
+  line.OnWrite = [&](MemoryLine& l, std::string_view w) {
+    answer(l, w);
+    if (replies.size() == 6) {  // the ACK of the third packet: a second later, the sender gives up
+      l.Now += 1000;
+      l.Send(std::string(5, static_cast<char>(CAN)));
     }
-    hc->SetClock(12, 0, 1);
-    line.Send(std::string(5, CAN));
-  });
+  };
   std::string name;
-  EXPECT_FALSE(Receive(name, true, "Space Space"));
-  p.Join();
+  EXPECT_FALSE(Receive(name, true, kSpaceSpace));
   EXPECT_TRUE(Shows("Arrêt de l'envoyeur"));
   EXPECT_TRUE(Shows(" Taux : 384.00 Octets/s")) << hc->Dump();
 }
 
 TEST_F(ReceiverTest, LongNameIsCreatedAsGiven) {
   std::string content = "long name";
-  PeerThread p([&] { YmodemSender(Header("a long name.text", "9"), DataFrames(content, 1)); });
+  YmodemSender(Header("a long name.text", "9"), DataFrames(content, 1));
   std::string name;
-  ASSERT_TRUE(Receive(name, true, "Space Space")) << hc->Dump();
-  p.Join();
+  ASSERT_TRUE(Receive(name, true, kSpaceSpace)) << hc->Dump();
   EXPECT_EQ(name, "a long name.text");
   EXPECT_EQ(dir.Read("a long name.text"), content);
 }
 
+// The sender goes silent after its first data packet: the receiver waits
+// until the user presses a key, which reads as a byte that starts no packet.
 TEST_F(ReceiverTest, SenderVanishingMidTransferWaitsForAKeyThenFails) {
   std::string content(1000, 'v');
-  PeerThread p([&] {
-    Next(line);
-    line.Send(Frame(0, Header("GONE", "1000")));
-    Next(line);
-    Next(line);
-    line.Send(Frame(1, Padded(content, 128)));
-    Next(line);
-    line.CloseSlave();
-    line.CloseMaster();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    hc->KeysOnPoll("Space");
-  });
+  Sender({Frame(0, Header("GONE", "1000")), "", Frame(1, Padded(content, 128))});
+  auto answer = line.OnWrite;
+  line.OnWrite = [&](MemoryLine& l, std::string_view w) {
+    answer(l, w);
+    if (replies.size() == 4) l.PressKey(' ', 500000);  // long after
+  };
   std::string name;
-  hc->Keys("Space Space");
-  KeyWatchdog dog(8000);
-  EXPECT_FALSE(xmodem::ReceiveFiles(Com1(), name, 'C', true));
-  p.Join();
-  EXPECT_FALSE(dog.Fired());
+  EXPECT_FALSE(Receive(name, true, kSpaceSpace));
   EXPECT_TRUE(Shows("Attente d'un SOH/STX/EOT/CAN"));
   EXPECT_EQ(dir.Read("GONE"), Padded(content, 128).substr(0, 128));
+  EXPECT_GE(line.Now, 500000);
 }
 
 TEST(HeaderParsing, SizeTextAndNameFields) {

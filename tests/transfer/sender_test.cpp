@@ -1,20 +1,29 @@
-// The batch sender against a scripted receiver.
+// The file sender against a scripted receiver on a line held in memory:
+// the receiver answers each write as it comes.
+#include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <memory>
 #include <vector>
 
+#include "console/headless/headless.h"
+#include "dos/dos.h"
+#include "support/memory_line.h"
+#include "support/tempdir.h"
+#include "transfer/names.h"
+#include "transfer/work_area.h"
 #include "transfer/xmodem/packet.h"
 #include "transfer/xmodem/sender.h"
-#include "transfer/names.h"
 #include "transfer_fixture.h"
 
 namespace {
 
 using namespace peer;
 using namespace xmodem;
+
+constexpr uint16_t kEscape = 0x011B;
 
 struct Received {
   std::vector<Packet> Packets;  // header included
@@ -24,30 +33,39 @@ struct Received {
 
 // A receiver that asks with start, acknowledges everything (in mode G only
 // the EOT) and keeps what came.
-Received RunReceiver(PtyPeer& line, uint8_t start, bool ymodem) {
-  Received r;
-  uint8_t mode = start == 'G' ? 'C' : start;
+void RunReceiver(MemoryLine& line, uint8_t start, bool ymodem, Received& r) {
+  const uint8_t mode = start == 'G' ? 'C' : start;
   // Like a real receiver, ask only once the sender is listening.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  line.SendByte(start);
-  bool inHeader = ymodem;
-  for (;;) {
-    Packet k = ReadPacket(line, mode, 3000);
-    if (k.Head == EOT) {
+  line.SendByte(start, 50);
+  auto inHeader = std::make_shared<bool>(ymodem);
+  auto done = std::make_shared<bool>(false);
+  line.OnWrite = [&r, start, mode, inHeader, done](MemoryLine& l, std::string_view w) {
+    if (*done) return;
+    if (w.size() == 1 && w[0] == static_cast<char>(EOT)) {
       ++r.Eots;
-      line.SendByte(ACK);
+      l.SendByte(ACK);
       r.EotAcked = true;
-      return r;
+      *done = true;
+      return;
     }
-    if (!k.Complete) return r;
+    std::string wire(w);
+    size_t pos = 0;
+    Packet k = ParsePacket(wire, pos, mode);
+    if (!k.Complete) {
+      *done = true;
+      return;
+    }
     r.Packets.push_back(k);
-    if (start != 'G') line.SendByte(ACK);
-    if (inHeader) {
-      if (k.Data[0] == 0) return r;
-      line.SendByte(start);
-      inHeader = false;
+    if (start != 'G') l.SendByte(ACK);
+    if (*inHeader) {
+      if (k.Data[0] == 0) {
+        *done = true;
+        return;
+      }
+      l.SendByte(start);
+      *inHeader = false;
     }
-  }
+  };
 }
 
 std::string Pattern(size_t n) {
@@ -56,14 +74,27 @@ std::string Pattern(size_t n) {
   return s;
 }
 
-struct SenderTest : TransferFixture {
+struct SenderTest : ::testing::Test {
+  console::headless::HeadlessConsole* hc = &console::headless::Install(25);
+  TempDir dir;
+  MemoryLine line;
+  Session session{line, transfer::ScreenReport()};
+  void SetUp() override {
+    setenv("VORLANE_DRIVE_T", dir.Path().c_str(), 1);
+    dos::InitDrives();
+    ASSERT_EQ(dos::ChangeFolder("T:\\"), 0);
+  }
+  bool Shows(const std::string& utf8) const { return hc->Dump().find(utf8) != std::string::npos; }
+  // A new screen and line for the next case of a table.
+  void Fresh() {
+    hc = &console::headless::Install(25);
+    line = MemoryLine{};
+  }
   // An empty name: the end of a YMODEM batch.
   bool Send(const std::string& name, bool use1k, bool ymodem, uint8_t start, Received& got) {
-    PeerThread p([&] { got = RunReceiver(line, start, ymodem); });
-    KeyWatchdog dog(10000);
-    bool ok = name.empty() ? xmodem::SendBatchEnd(Com1()) : xmodem::SendFile(Com1(), name, use1k, ymodem);
-    p.Join();
-    EXPECT_FALSE(dog.Fired());
+    RunReceiver(line, start, ymodem, got);
+    bool ok = name.empty() ? SendBatchEnd(session) : SendFile(session, name, use1k, ymodem);
+    EXPECT_FALSE(line.Exhausted);
     return ok;
   }
 };
@@ -87,7 +118,7 @@ TEST_F(SenderTest, PacketCountsSizesPaddingAndNumbering) {
       {70000, true, true, 68, 3, "Paquets : (68x1Ko) + (3x128o)", 'G'},      // streaming loses nothing
   };
   for (const Case& c : cases) {
-    hc = &console::headless::Install(25);
+    Fresh();
     std::string content = Pattern(static_cast<size_t>(c.Size));
     dir.Write("DATA.BIN", content);
     Received got;
@@ -126,7 +157,6 @@ TEST_F(SenderTest, HeaderPacketHoldsNameZeroAndDecimalSize) {
 
 TEST_F(SenderTest, BatchEndIsOneEmptyHeaderWithoutCountsOrStatistics) {
   Received got;
-  hc->SetClock(10, 0, 0);
   ASSERT_TRUE(Send("", true, true, 'C', got));
   ASSERT_EQ(got.Packets.size(), 1u);
   EXPECT_EQ(got.Packets[0].Head, SOH);
@@ -155,22 +185,17 @@ TEST_F(SenderTest, NameCutAtTheFirstZeroAndFolderLeftOutOfTheHeader) {
 }
 
 TEST_F(SenderTest, MissingFileIsNotSent) {
-  EXPECT_FALSE(xmodem::SendFile(Com1(), "NOPE.BIN", false, true));
+  EXPECT_FALSE(SendFile(session, "NOPE.BIN", false, true));
   EXPECT_TRUE(Shows("Impossible d'ouvrir NOPE.BIN"));
   EXPECT_FALSE(Shows("Attente du receveur"));
-  EXPECT_EQ(line.ReadQuiet(100), "");
+  EXPECT_EQ(line.Written, "");
 }
 
 TEST_F(SenderTest, RefusedPacketStopsTheFileWithStatistics) {
   dir.Write("DATA.BIN", Pattern(300));
-  PeerThread p([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    line.SendByte('C');
-    ReadPacket(line, 'C');
-    line.SendByte(CAN);
-  });
-  KeyWatchdog dog(5000);
-  EXPECT_FALSE(xmodem::SendFile(Com1(), "DATA.BIN", false, false));
+  line.SendByte('C', 50);
+  line.OnWrite = [](MemoryLine& l, std::string_view) { l.SendByte(CAN); };
+  EXPECT_FALSE(SendFile(session, "DATA.BIN", false, false));
   EXPECT_TRUE(Shows("Paquet n°1STOP du receveur"));
 }
 
@@ -179,18 +204,16 @@ TEST_F(SenderTest, RefusedPacketStopsTheFileWithStatistics) {
 TEST_F(SenderTest, FileCutShortWhileSendingEndsWithUnexpectedEnd) {
   std::string host = dir.Write("DATA.BIN", Pattern(40000));
   std::vector<Packet> packets;
-  PeerThread p([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    line.SendByte('C');
-    packets.push_back(ReadPacket(line, 'C'));
+  line.SendByte('C', 50);
+  line.OnWrite = [&](MemoryLine& l, std::string_view w) {
+    std::string wire(w);
+    size_t pos = 0;
+    packets.push_back(ParsePacket(wire, pos, 'C'));
     ASSERT_EQ(truncate(host.c_str(), 0), 0);
-    line.SendByte(ACK);
-    line.SendByte('C');
-    line.ReadQuiet(300, 2000);
-  });
-  KeyWatchdog dog(5000);
-  EXPECT_FALSE(xmodem::SendFile(Com1(), "DATA.BIN", true, true));
-  p.Join();
+    l.SendByte(ACK);
+    l.SendByte('C');
+  };
+  EXPECT_FALSE(SendFile(session, "DATA.BIN", true, true));
   EXPECT_TRUE(Shows("Paquet n°1EOF inattendu !")) << hc->Dump();
   EXPECT_FALSE(Shows("Transfert complet"));
   ASSERT_EQ(packets.size(), 1u);
@@ -203,29 +226,26 @@ TEST_F(SenderTest, FileCutShortWhileSendingEndsWithUnexpectedEnd) {
 TEST_F(SenderTest, EscapeStopsTheSendAndCancelsTheReceiver) {
   dir.Write("DATA.BIN", Pattern(1000));
   for (int answered : {0, 1, 2}) {  // packets read before the user presses Escape
-    hc = &console::headless::Install(25);
-    std::string after;
-    PeerThread p([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (answered > 0) line.SendByte('C');
-      for (int n = 0; n < answered; ++n) {
-        ReadPacket(line, 'C');
-        if (n + 1 == answered) break;
-        line.SendByte(ACK);
-        line.SendByte('C');
+    Fresh();
+    if (answered == 0) line.PressKey(kEscape, 50);
+    if (answered > 0) line.SendByte('C', 50);
+    int read = 0;
+    line.OnWrite = [&](MemoryLine& l, std::string_view w) {
+      if (w.size() < 128 || ++read > answered) return;  // the cancel sequence
+      if (read == answered) {
+        l.PressKey(kEscape, 100);
+        return;
       }
-      hc->KeysOnPoll("Esc");
-      after = line.Read(5, 3000);
-    });
-    KeyWatchdog dog(5000);
-    EXPECT_FALSE(xmodem::SendFile(Com1(), "DATA.BIN", false, true)) << answered;
-    p.Join();
-    EXPECT_FALSE(dog.Fired()) << answered;
-    EXPECT_EQ(after, std::string(5, CAN)) << answered;
+      l.SendByte(ACK);
+      l.SendByte('C');
+    };
+    EXPECT_FALSE(SendFile(session, "DATA.BIN", false, true)) << answered;
+    ASSERT_GE(line.Written.size(), 5u);
+    EXPECT_EQ(line.Written.substr(line.Written.size() - 5), std::string(5, CAN)) << answered;
+    EXPECT_EQ(read, answered);
     EXPECT_TRUE(Shows("*** ARRET ***")) << hc->Dump();
     EXPECT_FALSE(Shows("Pas synchronisé")) << answered;
     EXPECT_FALSE(Shows("Transfert complet")) << answered;
-    line.ReadQuiet(50);
   }
 }
 
@@ -233,21 +253,15 @@ TEST_F(SenderTest, EscapeStopsTheSendAndCancelsTheReceiver) {
 // second after the start: the rate counts the 384 bytes it took.
 TEST_F(SenderTest, RateAfterAFailureCountsWhatWasAcknowledged) {
   dir.Write("BIG.BIN", Pattern(35000));
-  hc->SetClock(12, 0, 0);
-  PeerThread p([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    line.SendByte(NAK);
-    for (int n = 1; n <= 3; ++n) {
-      ReadPacket(line, NAK);
-      line.SendByte(ACK);
-    }
-    ReadPacket(line, NAK);
-    hc->SetClock(12, 0, 1);
-    line.SendByte(CAN);
-  });
-  KeyWatchdog dog(5000);
-  EXPECT_FALSE(xmodem::SendFile(Com1(), "BIG.BIN", false, false));
-  p.Join();
+  line.DayStartMs = 12 * 3600 * 1000;
+  line.SendByte(NAK, 50);
+  int packets = 0;
+  line.OnWrite = [&](MemoryLine& l, std::string_view) {
+    if (++packets <= 3) return l.SendByte(ACK);
+    l.Now += 1000;
+    l.SendByte(CAN);
+  };
+  EXPECT_FALSE(SendFile(session, "BIG.BIN", false, false));
   EXPECT_TRUE(Shows("STOP du receveur"));
   EXPECT_TRUE(Shows(" Total : 1 s"));
   EXPECT_TRUE(Shows(" Taux : 384.00 Octets/s")) << hc->Dump();

@@ -130,6 +130,18 @@ inline Packet ReadPacket(PtyPeer& p, uint8_t mode, int timeoutMs = 5000) {
 
 }  // namespace peer
 
+// Entries of the receive folder (dir) that a received name must never
+// write through or into: LINK.TXT, a link to OUTSIDE.TXT ("kept") in
+// outside; DANGLING, a link to outside's NEW.TXT, which does not exist;
+// SUB, a folder; PIPE, a FIFO.
+inline void MakeEntriesThatAreNotFiles(const TempDir& dir, const TempDir& outside) {
+  namespace fs = std::filesystem;
+  fs::create_symlink(outside.Write("OUTSIDE.TXT", "kept"), dir.Path() + "/LINK.TXT");
+  fs::create_symlink(outside.Path() + "/NEW.TXT", dir.Path() + "/DANGLING");
+  fs::create_directory(dir.Path() + "/SUB");
+  ASSERT_EQ(mkfifo((dir.Path() + "/PIPE").c_str(), 0600), 0);
+}
+
 struct TransferFixture : ::testing::Test {
   console::headless::HeadlessConsole* hc = nullptr;
   TempDir dir;
@@ -150,17 +162,7 @@ struct TransferFixture : ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
-  // Entries of the receive folder that a received name must never write
-  // through or into: LINK.TXT, a link to OUTSIDE.TXT ("kept") in outside;
-  // DANGLING, a link to outside's NEW.TXT, which does not exist; SUB, a
-  // folder; PIPE, a FIFO.
-  void MakeEntriesThatAreNotFiles(const TempDir& outside) const {
-    namespace fs = std::filesystem;
-    fs::create_symlink(outside.Write("OUTSIDE.TXT", "kept"), dir.Path() + "/LINK.TXT");
-    fs::create_symlink(outside.Path() + "/NEW.TXT", dir.Path() + "/DANGLING");
-    fs::create_directory(dir.Path() + "/SUB");
-    ASSERT_EQ(mkfifo((dir.Path() + "/PIPE").c_str(), 0600), 0);
-  }
+  void MakeEntriesThatAreNotFiles(const TempDir& outside) const { ::MakeEntriesThatAreNotFiles(dir, outside); }
 };
 
 // Runs the peer's script on a thread of its own while the test's thread
