@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include <atomic>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -44,6 +45,13 @@ std::string StartFolderPath() {
 // folder of the catalogue and the settings, the folder listed).
 void RemoveStaleTemporariesIn(const std::string& dosFolder) {
   if (std::optional<std::string> host = dos::HostPath(dosFolder)) dos::RemoveStaleTemporaries(*host);
+}
+
+// What the work area said under the panel of code 9, once the screen is
+// gone; once only (the hooks may run twice).
+void SayPortFailures() {
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true)) std::fputs(FailuresForExit().c_str(), stderr);
 }
 
 }  // namespace
@@ -112,7 +120,10 @@ int RunGuarded(const std::function<int()>& body) {
 }
 
 int RunProgram() {
-  const int code = RunGuarded([] {
+  // Registered before the serial driver and the terminal, so that it runs
+  // after them on every way out, a signal included: the screen is gone.
+  base::RegisterExitHook(SayPortFailures);
+  return RunGuarded([] {
     InitSerialPorts();
     dos::InitDrives();
     // StartTerminal has said why on standard error when it fails.
@@ -120,7 +131,4 @@ int RunProgram() {
     Session();
     return base::kExitOk;
   });
-  // The work area said why a port did not open; the screen is gone now.
-  std::fputs(FailuresForExit().c_str(), stderr);
-  return code;
 }

@@ -57,8 +57,10 @@ press Space
 wait_gone " PORT COM non ouvrable"
 wait_work "COM1 : $WORK/ttyUSB0 n'existe pas."
 wait_work "Branchez le câble"
-press Escape
-e2e_wait_exit 0
+
+step "ended by SIGTERM: standard error still says why"
+kill -TERM "$(cat "$WORK/pid")"
+e2e_wait_exit 143
 grep -qF "vorlane : COM1 : $WORK/ttyUSB0 n'existe pas." "$WORK/stderr" || fail "stderr: $(cat "$WORK/stderr")"
 
 E2E_PTY="$WORK/pty"
