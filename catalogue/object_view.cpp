@@ -1,7 +1,6 @@
 #include "catalogue/object_view.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "base/cp437.h"
 #include "catalogue/object_details.h"
@@ -11,6 +10,7 @@
 #include "hp48/object.h"
 #include "screen/command_key.h"
 #include "screen/settings.h"
+#include "screen/text.h"
 #include "screen/window.h"
 
 namespace {
@@ -61,7 +61,6 @@ class Tree {
     return i < rows_.size() ? hp48::RowText(n_, rows_[i], limit) : tail_[i - rows_.size()];
   }
   bool IsDamageLine(size_t i) const { return i >= rows_.size(); }
-  const hp48::Nibbles& Nibbles() const { return n_; }
 
  private:
   void ReadOne() {
@@ -114,6 +113,8 @@ class Viewer {
  public:
   Viewer(const std::string& dosPath, const std::string& shownName, const std::string& bytes, uint64_t size)
       : path_(dosPath), name_(shownName), bytes_(bytes), size_(size), tree_(bytes, size) {}
+
+  bool Wrote() const { return wrote_; }
 
   void Run() {
     const uint8_t bottom = static_cast<uint8_t>(AppSettings.ScreenLines - 1);
@@ -213,6 +214,11 @@ class Viewer {
   void Export() {
     ObjectExport out = ExportOf(name_, bytes_, size_);
     const std::string target = FolderOf(path_) + out.FileName;
+    if (UpperCase(out.FileName) == UpperCase(dos::NormalizeDosName(name_))) {
+      // An object in a file of that very name is not written over by its own export.
+      Message(out.FileName + " est le fichier lui-même, rien d'écrit", kDamage);
+      return;
+    }
     const dos::EntryKind kind = dos::KindOf(target);
     if (kind != dos::EntryKind::None && kind != dos::EntryKind::File) {
       Message(out.FileName + " : pas un fichier, rien d'écrit", kDamage);
@@ -229,6 +235,7 @@ class Viewer {
       err = dos::Write(r.F, out.Content.data(), static_cast<uint32_t>(out.Content.size()), done);
     if (err == dos::Ok) err = dos::CommitReplace(r);
     if (err != dos::Ok) dos::AbandonReplace(r);
+    wrote_ = wrote_ || err == dos::Ok;
     Message(err == dos::Ok ? "Écrit : " + out.FileName : "Écriture impossible : " + out.FileName,
             err == dos::Ok ? kHint : kDamage);
   }
@@ -242,6 +249,7 @@ class Viewer {
   const std::string& bytes_;
   uint64_t size_;
   Tree tree_;
+  bool wrote_ = false;
   size_t top_ = 0, left_ = 0;
   int last_ = 0, page_ = 1;
   bool message_ = false;
@@ -277,18 +285,20 @@ ObjectExport ExportOf(const std::string& fileName, const std::string& bytes, uin
   return out;
 }
 
-void ShowObjectView(const std::string& dosPath, const std::string& shownName) {
+bool ShowObjectView(const std::string& dosPath, const std::string& shownName) {
   std::string bytes;
   uint64_t size = 0;
   if (!ReadWhole(dosPath, bytes, size)) {
     ShowDetailsWindow(shownName, {"Fichier introuvable ou illisible"});
-    return;
+    return false;
   }
   if (!IsBinaryObject(bytes)) {
     hp48::ObjectReport r = hp48::Examine(bytes);
     ShowDetailsWindow(shownName, {r.Kind == hp48::FileKind::Text ? "Texte source (%%HP) : pas un objet binaire"
                                                                  : "Fichier non HP48"});
-    return;
+    return false;
   }
-  Viewer(dosPath, shownName, bytes, size).Run();
+  Viewer viewer(dosPath, shownName, bytes, size);
+  viewer.Run();
+  return viewer.Wrote();
 }

@@ -11,7 +11,8 @@
 #include <vector>
 
 // dosPath names the file; shownName is written on the window's first row.
-void ShowObjectView(const std::string& dosPath, const std::string& shownName);
+// True when E wrote a file into the folder.
+bool ShowObjectView(const std::string& dosPath, const std::string& shownName);
 
 // What E writes (the object and its file name): a string's text as
 // NAME.TXT (UTF-8), an array of reals or complex numbers as NAME.CSV, one

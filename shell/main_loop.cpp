@@ -153,21 +153,6 @@ void Statistics() {
   WaitKey();
 }
 
-// Alt I (the details) and Alt V (the contents) of the highlighted file,
-// over the work area.
-void OnFile(void (*show)(const std::string& dosPath, const std::string& shownName)) {
-  if (EntryCount == 0 || CurrentEntry < 1 || CurrentEntry > EntryCount) return;
-  const FolderEntry& e = FolderEntries[CurrentEntry - 1];
-  if (e.Attributes & dos::Directory) {
-    ShowDetailsWindow(e.Name, {"Dossier : pas un fichier HP48"});
-  } else {
-    std::string folder = AppSettings.CurrentFolder;
-    if (folder.empty() || folder.back() != '\\') folder += "\\";
-    show(folder + e.Name, e.Name);
-  }
-  SelectWindow(kListSlot, 0);
-}
-
 // The folder read again after a command wrote into it, the bar staying on
 // the same row of the list.
 void RereadInPlace() {
@@ -181,6 +166,28 @@ void RereadInPlace() {
     DrawListLine(first + r - 1, false);
   }
   console::GotoXY(1, CursorRow);
+}
+
+// Alt I (the details) and Alt V (the contents) of the highlighted file,
+// over the work area; the folder is read again when show wrote into it.
+void OnFile(bool (*show)(const std::string& dosPath, const std::string& shownName)) {
+  if (EntryCount == 0 || CurrentEntry < 1 || CurrentEntry > EntryCount) return;
+  const FolderEntry& e = FolderEntries[CurrentEntry - 1];
+  bool wrote = false;
+  if (e.Attributes & dos::Directory) {
+    ShowDetailsWindow(e.Name, {"Dossier : pas un fichier HP48"});
+  } else {
+    std::string folder = AppSettings.CurrentFolder;
+    if (folder.empty() || folder.back() != '\\') folder += "\\";
+    wrote = show(folder + e.Name, e.Name);
+  }
+  SelectWindow(kListSlot, 0);
+  if (wrote) RereadInPlace();
+}
+
+bool Details(const std::string& dosPath, const std::string& shownName) {
+  ShowObjectDetails(dosPath, shownName);
+  return false;
 }
 
 // Alt G: the picture window for the highlighted file.
@@ -222,7 +229,7 @@ void Act(uint8_t key) {
     case command::PgUp:
       if (MarkedCount > 0) TransferEnding(SendMarkedFiles());
       break;
-    case command::Info: OnFile(ShowObjectDetails); break;
+    case command::Info: OnFile(Details); break;
     case command::View: OnFile(ShowObjectView); break;
     case command::Picture: PictureCommand(); break;
     case command::Quit: QuitRequested = true; break;

@@ -118,7 +118,8 @@ TEST_F(ViewTest, ExportBesideTheFileAsksBeforeReplacing) {
   Start(25);
   MakeFolder();
   // A string: its text; then E again, N keeps what is there; an array: CSV.
-  RunLoop("Down Down Down Alt-V e x Esc Down Alt-V e Esc");
+  // The folder is read again after a write: D.TXT is listed after D.HP.
+  RunLoop("Down Down Down Alt-V e x Esc Down Down Alt-V e Esc");
   EXPECT_EQ(HostFile("D.TXT"), "HELLO");
   EXPECT_EQ(HostFile("E.CSV"), "1,2,3\r\n");
   drive_.Write("D.TXT", "mine");
@@ -131,6 +132,25 @@ TEST_F(ViewTest, ExportBesideTheFileAsksBeforeReplacing) {
   // Anything else: the tree as shown, in UTF-8.
   RunLoop("Alt-V e Esc");
   EXPECT_EQ(HostFile("A.TXT"), "Liste\r\n  Réel  1\r\n  Chaîne  \"A\"\r\n  Complexe  (2,3)\r\n");
+}
+
+TEST_F(ViewTest, FolderListShowsTheExportAndAnObjectIsNotWrittenOverByItsOwn) {
+  Start(25);
+  MakeFolder();
+  const int before = EntryCount;
+  RunLoop("Down Down Down Alt-V e Esc");
+  EXPECT_EQ(EntryCount, before + 1);
+  bool listed = false;
+  for (int i = 0; i < EntryCount; ++i) listed = listed || FolderEntries[i].Name == "D.TXT";
+  EXPECT_TRUE(listed);
+  // A string in a file named N.TXT: its export would be the file itself.
+  const std::string object = FixtureBytes("objects/ST.HP");
+  drive_.Write("N.TXT", object);
+  ShowFolder("D:\\");
+  RunLoop("N Alt-V e Esc");
+  EXPECT_EQ(HostFile("N.TXT"), object);
+  std::vector<std::string> w = Window(con().Waits.size() - 2);
+  EXPECT_EQ(Trim(w.back()), " N.TXT est le fichier lui-même, rien d'écrit");
 }
 
 // Past the part the reader examines nothing is claimed, as Alt I says.
