@@ -159,8 +159,7 @@ std::string ObjectValue(const Nibbles& n, const ElementRow& row, size_t limit) {
     case Type::Backup: {
       const uint64_t count = n.Field(at + 10, 2);
       const uint64_t length = n.Field(at + 5, 5);
-      std::string name = 12 + 2 * count <= 5 + length ? Chars(n, at + 12, count) + ", " : "";
-      return name + Bytes(5 + length);
+      return 12 + 2 * count <= 5 + length ? Chars(n, at + 12, count) : std::string();
     }
     case Type::LibraryData:
     case Type::Code: return Bytes(5 + n.Field(at + 5, 5));
@@ -175,9 +174,12 @@ std::string ObjectValue(const Nibbles& n, const ElementRow& row, size_t limit) {
 
 }  // namespace
 
-ElementReader::ElementReader(const Nibbles& n, uint64_t base) : n_(n), base_(base) { frames_.reserve(16); }
+ElementReader::ElementReader(const Nibbles& n, uint64_t base) : n_(n), base_(base), limit_(n.Count) {
+  frames_.reserve(16);
+}
 
 bool ElementReader::Fail(Damage d, uint64_t where, uint64_t missing) {
+  if (Recover(where)) return false;
   fault_.Fault = d;
   fault_.FaultOffset = base_ + where / 2;
   fault_.FaultCount = (missing + 1) / 2;
@@ -186,8 +188,8 @@ bool ElementReader::Fail(Damage d, uint64_t where, uint64_t missing) {
 }
 
 bool ElementReader::Need(uint64_t where, uint64_t end) {
-  if (end <= n_.Count) return true;
-  return Fail(Damage::CutShort, where, end - n_.Count);
+  if (end <= limit_) return true;
+  return Fail(Damage::CutShort, where, end - limit_);
 }
 
 bool ElementReader::Push(const Frame& f, uint64_t where) {
@@ -205,7 +207,11 @@ bool ElementReader::Next(ElementRow& row) {
     }
     switch (Step(row)) {
       case Stepped::Row: return true;
-      case Stepped::Fault: return false;
+      case Stepped::Fault:
+        if (!recovered_) return false;
+        recovered_ = false;
+        row = unreadable_;
+        return true;
       case Stepped::Closed: break;
     }
   }
@@ -239,6 +245,15 @@ ElementReader::Stepped ElementReader::Step(ElementRow& row) {
     case Frame::Directory:
       if (f.Name != f.LastName) return Entry(row) ? Stepped::Row : Stepped::Fault;
       break;
+    case Frame::Backup:
+      if (!f.Filled) {
+        f.Filled = true;
+        return Element(row) ? Stepped::Row : Stepped::Fault;
+      }
+      // Past its object: the checksum that ends it.
+      pos_ = f.End;
+      limit_ = f.Limit;
+      break;
   }
   frames_.pop_back();
   return Stepped::Closed;
@@ -258,6 +273,22 @@ bool ElementReader::Entry(ElementRow& row) {
   pos_ = after;
   Frame one{Frame::One};
   return Push(one, name);
+}
+
+// A fault inside a backup: the frames opened in it are dropped, a row
+// says where reading stopped, and the walk goes on after the backup.
+bool ElementReader::Recover(uint64_t where) {
+  for (size_t k = frames_.size(); k-- > 0;) {
+    if (frames_[k].What != Frame::Backup) continue;
+    frames_.resize(k + 1);
+    frames_[k].Filled = true;
+    limit_ = frames_[k].End;
+    const auto byte = static_cast<uint32_t>(base_ + where / 2);
+    unreadable_ = {where, static_cast<uint32_t>(k + 1), byte, RowKind::Unreadable, Type::Unknown, false};
+    recovered_ = true;
+    return true;
+  }
+  return false;
 }
 
 // A top object that cannot be walked: its row, and nothing after it.
@@ -322,6 +353,7 @@ bool ElementReader::Sized(uint64_t start, Type t) {
   const uint64_t end = start + 5 + len;
   if (!Need(start, end)) return false;
   pos_ = end;
+  if (t == Type::Backup) return BackupHead(start, end);
   if (t != Type::Array) return true;
   ArrayShape s = Shape(n_, start);
   if (s.Rows == 0) return true;
@@ -330,6 +362,20 @@ bool ElementReader::Sized(uint64_t start, Type t) {
   a.End = end;
   a.Rows = static_cast<uint32_t>(s.Rows);
   return Push(a, start);
+}
+
+// A backup: its name (count, characters, count again), its object, a
+// system binary with its checksum. One too short for that is told whole.
+bool ElementReader::BackupHead(uint64_t start, uint64_t end) {
+  const uint64_t object = start + 10 + 2 + 2 * uint64_t{n_.Field(start + 10, 2)} + 2;
+  if (object + 5 + 10 > end) return true;
+  Frame b{Frame::Backup};
+  b.End = end;
+  b.Limit = limit_;
+  pos_ = object;
+  if (!Push(b, start)) return false;
+  limit_ = end;
+  return true;
 }
 
 // A directory's head: attached library (3 nibbles), the offset from this
@@ -358,6 +404,7 @@ std::string RowValue(const Nibbles& n, const ElementRow& row, size_t limit) {
     }
     case RowKind::Variable: return Chars(n, row.At + 2, n.Field(row.At, 2));
     case RowKind::ArrayRow: return ArrayRowText(n, Shape(n, row.At), row.Index, limit);
+    case RowKind::Unreadable: return base::Cp("à partir de l'octet ") + std::to_string(row.Index);
   }
   return {};
 }
@@ -373,6 +420,7 @@ std::string RowText(const Nibbles& n, const ElementRow& row, size_t limit) {
     }
     case RowKind::Variable: t += "Variable"; break;
     case RowKind::ArrayRow: break;
+    case RowKind::Unreadable: t += "Illisible"; break;
   }
   std::string value = RowValue(n, row, limit);
   if (!value.empty()) {

@@ -6,7 +6,10 @@
 // a viewer reads only as far as it shows; a row's text is made when it is
 // wanted. Composites (lists, programs, algebraics, units) nest their
 // elements, a tagged object its object, a directory its variables (a row
-// with the name, the object under it), an array its rows of values.
+// with the name, the object under it), an array its rows of values, a
+// backup (what the calculator's ARCHIVE and ports hold) its object. A
+// backup is one object to the size walk: what cannot be read inside it is
+// a row of its own, not a damage of the file.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,16 +21,17 @@
 namespace hp48 {
 
 enum class RowKind : uint8_t {
-  Object,    // an object; ObjectType says which
-  Command,   // a built-in object inside a composite, by its ROM address
-  Variable,  // a directory entry's name; its object is the next row
-  ArrayRow,  // one row of an array's values (Index), of the array at At
+  Object,      // an object; ObjectType says which
+  Command,     // a built-in object inside a composite, by its ROM address
+  Variable,    // a directory entry's name; its object is the next row
+  ArrayRow,    // one row of an array's values (Index), of the array at At
+  Unreadable,  // inside a backup, what could not be read from nibble At on
 };
 
 struct ElementRow {
   uint64_t At = 0;  // nibble of the object (Variable: of its name count)
   uint32_t Depth = 0;
-  uint32_t Index = 0;  // ArrayRow
+  uint32_t Index = 0;  // ArrayRow; Unreadable: the byte of the file
   RowKind Kind = RowKind::Object;
   Type ObjectType = Type::Unknown;
   bool Inside = false;  // an element of a composite (names are shown bare)
@@ -49,13 +53,14 @@ class ElementReader {
   // object or a variable its one object, a directory its last entry, an
   // array the rows of values still to tell.
   struct Frame {
-    enum Kind : uint8_t { Composite, One, Directory, Array } What;
+    enum Kind : uint8_t { Composite, One, Directory, Array, Backup } What;
     bool Filled = false;    // One: its object has begun
     uint64_t LastName = 0;  // Directory: nibble of the last entry's name
     uint64_t Name = 0;      // Directory: nibble of the entry being read (0 before the first)
     uint64_t At = 0;        // Array: the array's nibble
-    uint64_t End = 0;       // Array: the nibble after it
+    uint64_t End = 0;       // Array, Backup: the nibble after it
     uint32_t Rows = 0, Row = 0;
+    uint64_t Limit = 0;  // Backup: the limit of reads before it
   };
   enum class Stepped : uint8_t { Row, Closed, Fault };
   Stepped Step(ElementRow& row);
@@ -63,7 +68,9 @@ class ElementReader {
   bool Element(ElementRow& row);
   bool Sized(uint64_t start, Type t);
   bool DirectoryHead(uint64_t start);
+  bool BackupHead(uint64_t start, uint64_t end);
   bool Alone();
+  bool Recover(uint64_t where);
   bool Need(uint64_t where, uint64_t end);
   bool Fail(Damage d, uint64_t where, uint64_t missing = 0);
   bool Push(const Frame& f, uint64_t where);
@@ -71,7 +78,10 @@ class ElementReader {
   Nibbles n_;
   uint64_t base_;
   uint64_t pos_ = 0;
+  uint64_t limit_;  // reads stop here: the end of the innermost backup, or of the input
   bool started_ = false, over_ = false;
+  bool recovered_ = false;  // a fault inside a backup: its row is in unreadable_
+  ElementRow unreadable_;
   std::vector<Frame> frames_;
   ObjectReport fault_;
 };

@@ -223,6 +223,41 @@ TEST(ElementTree, RowsOfObjectsMadeOnTheCalculatorAndByHand) {
       {"code", Obj().F(0x02DCC, 5).F(9, 5).F(0, 4).File(), {"Code  7 octets"}},
       // Exponent 99999 (-1), 15 digits 125000000000000, negative.
       {"long real", Obj().F(0x02955, 5).F(0x99999, 5).F(0, 12).F(0x125, 3).F(9, 1).File(), {"Réel étendu  -.125"}},
+      // As the GX stores { 7 "QZ" } in port 0 as BK: name, object, checksum.
+      {"backup",
+       Obj()
+           .F(0x02B62, 5)
+           .F(52, 5)
+           .F(2, 2)
+           .Chars("BK")
+           .F(2, 2)
+           .F(kList, 5)
+           .F(0x2A347, 5)
+           .Str("QZ")
+           .F(kSemi, 5)
+           .F(0x02911, 5)
+           .F(0xFD430, 5)
+           .File(),
+       {"Sauvegarde  BK", "  Liste", "    Réel  7", "    Chaîne  \"QZ\""}},
+      // Its list without an end marker: read up to the backup's end, then
+      // what follows the backup.
+      {"backup whose object cannot be read",
+       Obj()
+           .F(kList, 5)
+           .F(0x02B62, 5)
+           .F(33, 5)
+           .F(2, 2)
+           .Chars("BK")
+           .F(2, 2)
+           .F(kList, 5)
+           .F(0x2A347, 5)
+           .F(0x02911, 5)
+           .F(0xFD430, 5)
+           .Real("5", 0)
+           .F(kSemi, 5)
+           .File(),
+       {"Liste", "  Sauvegarde  BK", "    Liste", "      Réel  7", "      Entier système  <1037360d>",
+        "    Illisible  à partir de l'octet 29", "  Réel  5"}},
       // Damage: the rows up to it, then the damage.
       {"program cut short",
        Obj().F(kProgram, 5).Real("1", 0).Real("2", 0).File().substr(0, 8 + 18),
