@@ -120,7 +120,7 @@ int ReplaceWith(const std::string& path, const void* data, size_t size) {
 
 }  // namespace
 
-int SavePicture(const Picture& p) { return ReplaceWith(PathIn(p, p.Name), p.File.data(), p.File.size()); }
+int SavePicture(const Picture& p) { return ReplaceWith(PathIn(p, p.Name), p.File.data(), p.ObjectEnd()); }
 
 int WritePicturePng(const Picture& p, const std::string& name) {
   image::Bitmap b = image::BlankBitmap(p.Layout.Width, p.Layout.Height);

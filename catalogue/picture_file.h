@@ -16,6 +16,9 @@ struct Picture {
   bool FromPng = false;  // made from the PNG file PngName: NAME.GRO is still to be written
   std::string PngName;
 
+  // The end of the object in File: what follows it (a transfer's padding)
+  // is not part of the picture.
+  size_t ObjectEnd() const { return hp48::kGrobRowsAt + static_cast<size_t>(Layout.Height) * Layout.RowBytes; }
   bool At(uint32_t x, uint32_t y) const { return hp48::GrobPixel(File.data(), Layout, x, y); }
   void Toggle(uint32_t x, uint32_t y) { hp48::ToggleGrobPixel(File.data(), Layout, x, y); }
 };
@@ -34,8 +37,10 @@ std::string PathIn(const Picture& p, const std::string& name);
 // True when something of that name is in the picture's folder.
 bool NameTaken(const Picture& p, const std::string& name);
 
-// Writes the GROB file whole, replacing what the name held (a DOS error
-// code, dos::Ok when done).
+// Writes the GROB file, header and object, replacing what the name held
+// (a DOS error code, dos::Ok when done). A transfer's padding after the
+// object is left out: an HP48S or SX takes a file longer than its object
+// as a string.
 int SavePicture(const Picture& p);
 // Writes the picture as the PNG file name beside it, 1 bit per pixel,
 // black where the calculator's pixel is on.

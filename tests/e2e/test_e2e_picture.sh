@@ -40,7 +40,7 @@ scenario_picture() {
   python3 - "$SRC/tests/fixtures/objects/PICT.HP" "$d/PIC/PICT.HP" <<'PY' || fail "the saved file is not the picture with pixel (1,0) off"
 import sys
 a, b = (open(p, 'rb').read() for p in sys.argv[1:])
-want = bytearray(a); want[18] ^= 0x02
+want = bytearray(a[:1106]); want[18] ^= 0x02  # the object, without the transfer's padding
 sys.exit(0 if bytes(want) == b else 1)
 PY
 

@@ -23,6 +23,7 @@
 #include "screen/settings.h"
 #include "screen/window.h"
 #include "serial/serial.h"
+#include "support/fixture_file.h"
 #include "support/hp48_calculator.h"
 #include "support/pty_peer.h"
 #include "support/tempdir.h"
@@ -82,10 +83,11 @@ const char* const kDrawing =
 
 class Hp48PictureInterop : public ::testing::Test {
  protected:
+  virtual const char* Model() const { return "gx"; }
   void SetUp() override {
     if (EmulatedCalculator::HarnessFolder().empty()) GTEST_SKIP() << "no HP48 emulator harness (../shared/hp48emu)";
     calc_ = std::make_unique<EmulatedCalculator>(dir_.Path() + "/emu");
-    switch (calc_->Start()) {
+    switch (calc_->Start(Model())) {
       case EmulatedCalculator::Outcome::Ready: break;
       case EmulatedCalculator::Outcome::NoEmulator: GTEST_SKIP() << "no HP48 emulator here:\n" << calc_->LastOutput();
       case EmulatedCalculator::Outcome::Failed:
@@ -255,6 +257,41 @@ TEST_F(Hp48PictureInterop, ADisplayCaptureShowsAsTheDisplayStood) {
   ASSERT_GE(con_->Pictures.size(), 2u);
   EXPECT_EQ(con_->Pictures[0], ViewOf(shown, 0));
   EXPECT_EQ(con_->Pictures[1], ViewOf(shown, 53));
+}
+
+// The S series: a file longer than its object (the GX's picture as XSEND
+// sent it, 00h padding after it) arrives as a string; saved by the window
+// (the padding left out) it is a graphic, and so is a GROB made from a PNG
+// with the header this program writes. On the SX (ROM J).
+class Hp48PictureInteropSx : public Hp48PictureInterop {
+ protected:
+  const char* Model() const override { return "sx"; }
+};
+
+TEST_F(Hp48PictureInteropSx, TheSxTakesWhatTheWindowSaves) {
+  dir_.Write("T/PAD", FixtureBytes("objects/PICT.HP"));
+  dir_.Write("T/P", FixtureBytes("objects/PICT.HP"));
+  con_->Keys("Space Space S Esc");
+  EXPECT_TRUE(ShowPicture("T:\\", "P"));
+  image::Bitmap b = image::BlankBitmap(9, 2);
+  b.Set(0, 0);
+  b.Set(8, 1);
+  dir_.Write("T/G.PNG", image::EncodePng(b));
+  con_->Keys("Esc");
+  EXPECT_TRUE(ShowPicture("T:\\", "G.PNG"));
+  dir_.Write("T/G", dir_.Read("T/G.GRO"));
+  ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->Diagnostics();
+  KeyWatchdog dog(kCommandMs);
+  for (const char* name : {"PAD", "P", "G"}) ASSERT_TRUE(Send(name)) << name << "\n" << con_->Dump();
+  dog.Disarm();
+  calc_->Keys({"ON"});
+  ASSERT_TRUE(calc_->WaitFor("HOME", 30)) << calc_->Screen();
+  EXPECT_EQ(BytesOf("P"), DetailsOf("T:\\P"));
+  EXPECT_EQ(BytesOf("G"), DetailsOf("T:\\G"));
+  EXPECT_TRUE(calc_->Run("CLEAR P PAD")) << calc_->LastOutput();
+  const std::string shown = calc_->Screen();
+  EXPECT_NE(shown.find("2:    Graphic 131"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("1: \"HPHP48-R"), std::string::npos) << shown;
 }
 
 }  // namespace

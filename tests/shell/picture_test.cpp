@@ -147,19 +147,20 @@ TEST_F(PictureTest, ThePictureScrollsUnderTheCursor) {
 }
 
 // Space turns the pixel over; S writes the same file with those bits
-// changed and nothing else (header, layout, the transfer's padding kept).
+// changed and nothing else: header and layout kept, the transfer's padding
+// after the object left out (an SX would take the file as a string).
 TEST_F(PictureTest, SpaceTogglesAndSSavesInPlace) {
   const std::string before = FixtureBytes("objects/PICT.HP");
   MakeFolder();
   RunLoop("Alt-G Space Right Space Down Space Space S Esc");
-  std::string want = before;
+  std::string want = before.substr(0, 1106);
   want[hp48::kGrobRowsAt] = static_cast<char>(want[hp48::kGrobRowsAt] ^ 0x03);  // (0,0) and (1,0)
   const std::string after = drive_.Read("PICT.HP");
   EXPECT_TRUE(after == want) << "the saved file is not the picture with two pixels changed";
   hp48::ObjectReport r = hp48::Examine(after);
   EXPECT_FALSE(r.Damaged());
   EXPECT_EQ(r.Nibbles, 2 * 1098u);
-  EXPECT_EQ(r.PaddingBytes, before.size() - 1106);
+  EXPECT_EQ(r.PaddingBytes, 0u);
   EXPECT_NE(Row(WindowWait(), 24).find("Enregistré dans PICT.HP"), std::string::npos) << Row(WindowWait(), 24);
 }
 
