@@ -260,13 +260,16 @@ ElementReader::Stepped ElementReader::Step(ElementRow& row) {
 }
 
 // A directory's entry: a 5-nibble link to the one before, the name (count,
-// characters, count again), then its object, told after the name's row.
+// characters, count again when there are characters), then its object,
+// told after the name's row.
 bool ElementReader::Entry(ElementRow& row) {
   Frame& f = frames_.back();
   const uint64_t name = pos_ + 5;
   if (!Need(pos_, name + 2)) return false;
   if (name > f.LastName) return Fail(Damage::BadLength, pos_);
-  const uint64_t after = name + 2 + 2 * uint64_t{n_.Field(name, 2)} + 2;
+  // An empty name (the hidden entry of HOME) has no count after it.
+  const uint64_t count = n_.Field(name, 2);
+  const uint64_t after = name + 2 + (count == 0 ? 0 : 2 * count + 2);
   if (!Need(pos_, after)) return false;
   f.Name = name;
   row = {name, static_cast<uint32_t>(frames_.size()), 0, RowKind::Variable, Type::Unknown, false};

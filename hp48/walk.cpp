@@ -145,13 +145,16 @@ class Walker {
   }
 
   // One entry: a 5-nibble link back to the entry before (0 for the
-  // first), the name (count, characters, count again), then its object.
+  // first), the name (count, characters, count again when there are
+  // characters), then its object.
   bool DirectoryEntry(uint64_t& pos) {
     OpenFrame& f = frames_.back();
     uint64_t name = pos + 5;
     if (!Need(pos, name + 2)) return false;
     if (name > f.LastName) return Fail(Damage::BadLength, pos);  // past the entry the head names
-    uint64_t after = name + 2 + 2 * static_cast<uint64_t>(n_.Field(name, 2)) + 2;
+    // An empty name (the hidden entry of HOME) has no count after it.
+    const uint64_t count = n_.Field(name, 2);
+    uint64_t after = name + 2 + (count == 0 ? 0 : 2 * count + 2);
     if (!Need(pos, after)) return false;
     f.Name = name;
     pos = after;

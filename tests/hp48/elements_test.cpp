@@ -189,6 +189,22 @@ TEST(ElementTree, RowsOfObjectsMadeOnTheCalculatorAndByHand) {
        FixtureBytes("objects/DI.HP"),
        {"Répertoire", "  Variable  X", "    Réel  5", "  Variable  YZ", "    Chaîne  \"AB\""}},
       {"empty directory", FixtureBytes("objects/DE.HP"), {"Répertoire"}},
+      // As HOME holds its hidden entry: an empty name has no count after it.
+      {"directory with an entry of no name",
+       Obj()
+           .F(0x02A96, 5)
+           .F(0x7FF, 3)
+           .F(38, 5)
+           .F(0, 5)
+           .F(0, 2)
+           .Real("5", 0)
+           .F(28, 5)
+           .F(1, 2)
+           .Chars("A")
+           .F(1, 2)
+           .Real("7", 0)
+           .File(),
+       {"Répertoire", "  Variable", "    Réel  5", "  Variable  A", "    Réel  7"}},
       {"empty list", FixtureBytes("objects/EL.HP"), {"Liste"}},
       {"real", FixtureBytes("objects/RE.HP"), {"Réel  3.14159"}},
       {"binary integer", FixtureBytes("objects/BI.HP"), {"Entier binaire  # 499d"}},
@@ -301,6 +317,27 @@ TEST(ElementTree, DamageIsFoundWhereTheSizeWalkFindsIt) {
       }
     }
   }
+}
+
+// The size walk reads the entry of no name the same way (Alt I's size).
+TEST(ElementTree, SizeWalkTakesAnEntryOfNoName) {
+  const std::string file = Obj()
+                               .F(0x02A96, 5)
+                               .F(0x7FF, 3)
+                               .F(38, 5)
+                               .F(0, 5)
+                               .F(0, 2)
+                               .Real("5", 0)
+                               .F(28, 5)
+                               .F(1, 2)
+                               .Chars("A")
+                               .F(1, 2)
+                               .Real("7", 0)
+                               .File();
+  hp48::ObjectReport r = hp48::Examine(file);
+  EXPECT_FALSE(r.Damaged()) << hp48::DamageText(r);
+  EXPECT_TRUE(r.Sized);
+  EXPECT_EQ(r.Nibbles, 13u + 7 + 21 + 5 + 6 + 21);
 }
 
 TEST(ElementTree, ExportFormsOfStringsAndArrays) {

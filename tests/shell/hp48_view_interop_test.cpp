@@ -6,10 +6,12 @@
 // emulator harness is not there.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/cp437.h"
@@ -164,6 +166,51 @@ TEST_F(Hp48ViewInterop, ListMatrixAndProgramShowAsTheCalculatorShowsThem) {
     ASSERT_TRUE(TransferState.LastTransferOk) << con_->Dump();
     EXPECT_EQ(StackForm(dir_.Read(std::string("T/") + objects[i].Name)), shown[i]) << objects[i].Typed;
   }
+  dog.Disarm();
+  EXPECT_FALSE(dog.Fired()) << "a command had to be stopped with Escape";
+}
+
+// The rows of a file, as the viewer shows them (UTF-8).
+std::vector<std::string> Rows(const std::string& file) {
+  hp48::Nibbles n{reinterpret_cast<const uint8_t*>(file.data()) + 8, (file.size() - 8) * 2};
+  hp48::ElementReader reader(n);
+  hp48::ElementRow row;
+  std::vector<std::string> rows;
+  while (reader.Next(row)) rows.push_back(base::ToUtf8(hp48::RowText(n, row), false));
+  if (reader.Fault().Damaged()) rows.push_back("damaged: " + hp48::DamageText(reader.Fault()));
+  return rows;
+}
+
+// The calculator's ARCHIVE sends its HOME as a backup object: the tree
+// shows the directory inside it (its hidden entry of no name first), with
+// the variables stored there.
+TEST_F(Hp48ViewInterop, ArchiveOfHomeShowsItsVariables) {
+  ASSERT_TRUE(calc_->Run("5 'AV' STO")) << calc_->Screen();
+  ASSERT_TRUE(calc_->Run("\"QZ\" 'BV' STO")) << calc_->Screen();
+  ASSERT_TRUE(calc_->Run("35 NEG SF")) << calc_->Screen();
+  KeyWatchdog dog(90000);
+  bool typed = false;
+  std::thread user([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    typed = calc_->Run(":IO:HB ARCHIVE");
+  });
+  con_->Keys("Enter");
+  const bool ran = ReceiveCommand();
+  user.join();
+  ASSERT_TRUE(typed) << calc_->LastOutput();
+  ASSERT_TRUE(ran);
+  ASSERT_TRUE(TransferState.LastTransferOk) << con_->Dump();
+  std::vector<std::string> rows = Rows(dir_.Read("T/HB"));
+  ASSERT_GE(rows.size(), 6u);
+  // ARCHIVE names the backup of HOME so, whatever the file's name.
+  EXPECT_EQ(rows[0], "Sauvegarde  HOMEDIR");
+  EXPECT_EQ(rows[1], "  Répertoire");
+  std::string all;
+  for (const std::string& r : rows) all += r + "\n";
+  EXPECT_NE(all.find("    Variable  AV\n      Réel  5\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("    Variable  BV\n      Chaîne  \"QZ\"\n"), std::string::npos) << all;
+  EXPECT_EQ(all.find("damaged"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Illisible"), std::string::npos) << all;
   dog.Disarm();
   EXPECT_FALSE(dog.Fired()) << "a command had to be stopped with Escape";
 }
