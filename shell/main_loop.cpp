@@ -16,26 +16,30 @@
 #include "shell/folder_list.h"
 #include "shell/main_screen.h"
 #include "transfer/commands.h"
+#include "transfer/session.h"
 #include "transfer/kermit/commands.h"
 
 bool QuitRequested = false;
 
 namespace {
 
-// The list from its first entry. A rebuild starts the key loop over: the
-// loop itself never nests, however many folders are entered.
-void BuildScreen() {
+// The list with the bar on entry (the first one unless said), which is
+// on the first page when it can be, else on the last row. A rebuild starts
+// the key loop over: the loop itself never nests, however many folders are
+// entered.
+void BuildScreen(int entry = 1) {
   SelectWindow(kListSlot, 1);
   console::ClrScr();
-  int rows = ListRows();
+  const int rows = ListRows();
+  const int first = entry <= rows ? 1 : entry - rows + 1;
   for (int r = 1; r <= rows; ++r) {
-    DrawListLine(r, false);
+    DrawListLine(first + r - 1, false);
     if (r < rows) console::WriteLn();
   }
   QuitRequested = false;
-  CurrentEntry = 1;
-  CursorRow = 1;
-  DrawListLine(1, true);
+  CurrentEntry = static_cast<int16_t>(entry);
+  CursorRow = static_cast<int8_t>(entry - first + 1);
+  DrawListLine(entry, true);
 }
 
 // Step one row down; the cursor does not leave the window (GotoXY ignores
@@ -124,6 +128,24 @@ void TransferEnding(bool ranToEnd) {
   } else {
     SelectWindow(kListSlot, 1);
   }
+}
+
+// The end of PgDn. A receive that kept a file in the current folder has the
+// folder read again, so that what arrived shows at once; the marks stay,
+// and the bar stays on the entry it was on while that entry is there.
+void ReceiveEnding(bool ranToEnd) {
+  if (!ranToEnd || TransferState.FilesStored == 0) {
+    TransferEnding(ranToEnd);
+    return;
+  }
+  std::string current;
+  if (CurrentEntry >= 1 && CurrentEntry <= EntryCount) current = FolderEntries[CurrentEntry - 1].Name;
+  ShowCredits();
+  DrawStatusPanel();
+  int entry = 1;
+  for (int i = 0; i < EntryCount; ++i)
+    if (FolderEntries[i].Name == current) entry = i + 1;
+  BuildScreen(entry);
 }
 
 void CatalogueUpdate() {
@@ -221,7 +243,7 @@ void Act(uint8_t key) {
       BuildScreen();
       break;
     case command::Enter: EnterOrMark(); break;
-    case command::PgDn: TransferEnding(ReceiveCommand()); break;
+    case command::PgDn: ReceiveEnding(ReceiveCommand()); break;
     case command::EditBible: CatalogueEditor(); break;
     case command::Statistics: Statistics(); break;
     case command::UpdateBible: CatalogueUpdate(); break;

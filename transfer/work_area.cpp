@@ -12,7 +12,7 @@ namespace transfer {
 namespace {
 
 // The text of each note, in the order of Note.
-constexpr std::array<const char*, 25> kTexts = {
+constexpr std::array<const char*, 26> kTexts = {
     "XYMODEM : Attente du receveur",
     "XYMODEM : Attente de l'envoyeur",
     "PRET pour un fichier",
@@ -37,6 +37,7 @@ constexpr std::array<const char*, 25> kTexts = {
     "-> Batch transfert complet !",
     "Impossible d'ouvrir ",
     "Ne peut ouvrir ",
+    " -> Fichier non conservé !",
     "",
 };
 static_assert(kTexts.size() == static_cast<size_t>(Note::DiskFull) + 1, "one text per note");

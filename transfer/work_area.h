@@ -34,6 +34,7 @@ enum class Note : uint8_t {
   BatchComplete,
   CannotOpenToSend,  // followed by the name
   CannotOpenToKeep,  // followed by the name (printable)
+  NotKept,           // a received file that did not arrive whole
   DiskFull,          // the error panel's code
 };
 

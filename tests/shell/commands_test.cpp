@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "main_screen_fixture.h"
 #include "serial/serial.h"
@@ -99,6 +100,43 @@ TEST_F(CommandKeysTest, AFinishedTransferRebuildsTheList) {
   EXPECT_TRUE(CreditsShown());
   EXPECT_EQ(ListAttr(1), 0x4F);
   EXPECT_EQ(ListAttr(3), 0x47);
+}
+
+// A receive that kept a file in the current folder: the folder is read
+// again, so the file shows at once; the mark stays, and the bar stays on
+// the entry it was on, now one row lower.
+TEST_F(CommandKeysTest, AReceivedFileShowsInTheList) {
+  PtyPeer peer;
+  UsePort(peer.SlavePath());
+  std::string data(128, 'x');
+  uint8_t sum = 0;
+  for (char c : data) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+  std::thread sender([&] {
+    // XMODEM: the receiver's NAK, one block, then the end of the file.
+    if (peer.Read(1, 8000) != "\x15") return;
+    peer.Send(std::string("\x01\x01\xFE", 3) + data + std::string(1, static_cast<char>(sum)));
+    if (peer.Read(1, 8000) != "\x06") return;
+    peer.Send("\x04");
+    peer.Read(1, 8000);
+  });
+  KeyWatchdog watchdog(10000);
+  // Entry 3 (B002.TXT) marked, the bar on entry 4 (B003.TXT).
+  con().Keys("Down Down Enter PgDn");
+  con().Type("AB.TXT");
+  con().Keys("Enter Space Space Esc");  // the start of the sender, then the outcome's key
+  EXPECT_NO_THROW(MainLoop());
+  watchdog.Disarm();
+  sender.join();
+  EXPECT_FALSE(watchdog.Fired());
+  EXPECT_EQ(drive_.Read("AB.TXT"), data);
+  EXPECT_EQ(EntryCount, 6);
+  EXPECT_EQ(ListRow(3), ShownLine("AB      .TXT     128"));
+  EXPECT_EQ(CurrentEntry, 5);
+  EXPECT_EQ(FolderEntries[CurrentEntry - 1].Name, "B003.TXT");
+  EXPECT_EQ(ListAttr(5), 0x4F);
+  EXPECT_EQ(MarkedCount, 1);
+  EXPECT_EQ(ListAttr(4), 0x74);  // B002.TXT, still marked
+  EXPECT_EQ(PanelRow(3).substr(0, 14), " 6 fichiers : ");
 }
 
 TEST_F(CommandKeysTest, HelpAndConfigurationGiveTheListBack) {

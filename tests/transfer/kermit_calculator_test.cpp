@@ -482,6 +482,7 @@ TEST_F(KermitCalculator, AFailedReceiveKeepsTheGoodCopy) {
     hc = &console::headless::Install(25);
     hc->RealTime = true;
     dir.Write("OGB.LIB", good);
+    TransferState.FilesStored = 0;
     PeerThread p([&] {
       // A peer that asks for a 1-second wait, so that silence ends soon.
       kp::SendInit(line, "~! @-#Y3");
@@ -504,6 +505,7 @@ TEST_F(KermitCalculator, AFailedReceiveKeepsTheGoodCopy) {
     EXPECT_TRUE(dir.Read("OGB.LIB") == good) << "the good copy was changed\n" << hc->Dump();
     EXPECT_EQ(HostEntries(), std::vector<std::string>{"OGB.LIB"}) << "a temporary file left behind";
     EXPECT_TRUE(Shows(" -> Fichier non conservé !")) << hc->Dump();
+    EXPECT_EQ(TransferState.FilesStored, 0);
   }
 }
 
@@ -562,6 +564,7 @@ TEST_F(KermitCalculator, ErrorPacketsOfAnyNumberAreRead) {
 // of a second and the rate of that time.
 TEST_F(KermitCalculator, TheWorkAreaOfAReceive) {
   hc->SetClock(12, 0, 0);
+  TransferState.FilesStored = 0;
   PeerThread p([&] {
     kp::SendInit(line, "~* @-#Y3 (");
     int seq = 1;
@@ -596,6 +599,7 @@ TEST_F(KermitCalculator, TheWorkAreaOfAReceive) {
                                              "-> Batch transfert complet !"};
   EXPECT_EQ(rows, expected) << hc->Dump();
   EXPECT_EQ(dir.Read("PART"), "1234567890abc");
+  EXPECT_EQ(TransferState.FilesStored, 1);  // the main screen reads the folder again
 }
 
 // Names that would leave the folder are refused with an error packet, and

@@ -127,28 +127,55 @@ TEST_F(KermitSessionTest, NakAndLateAckDuringTheData) {
   EXPECT_EQ(Types(Sent()), "SFADDZB");
 }
 
-// Escape while the sender waits for an ACK that does not come.
-TEST_F(KermitSessionTest, EscapeWhileWaitingTellsThePeer) {
-  dir.Write("A.BIN", "abc");
-  Receiver r;
-  r.SilenceMs = {0, -1};  // the F gets no answer
-  r.Attach(line);
-  auto answer = line.OnWrite;
-  int64_t pressed = -1;
-  line.OnWrite = [&](MemoryLine& l, std::string_view w) {
-    answer(l, w);
-    if (r.Count == 2 && pressed < 0) {  // the F went: a second later, Escape
-      l.PressKey(kEscape, 1000);
-      pressed = l.Now + 1000;
-    }
+// Escape while a packet is in flight: the peer reads nothing until it has
+// answered that packet (the calculator then never sees an error packet
+// sent at once), so the error packet goes once it answered, numbered as
+// the packet it then expects; when it does not answer, once that packet's
+// wait has run out; at once after a second key.
+TEST_F(KermitSessionTest, EscapeWhileWaitingTellsThePeerWhenItCanRead) {
+  struct Case {
+    const char* What;
+    int AckAfterMs;        // the F's ACK, after the key; -1: none
+    int SecondKeyAfterMs;  // -1: none
+    int64_t ErrorAfterMs;  // when the error packet goes, after the key
+    int ErrorSeq;
   };
-  EXPECT_FALSE(SendBatch(s, {"A.BIN"}));
-  EXPECT_EQ(s.Why, Failure::Stopped);
-  EXPECT_EQ(Types(Sent()), "SFE");
-  // The error packet waits for the reply to the packet in flight, one
-  // wait at most (the peer's 5 s), never the retries.
-  EXPECT_GE(line.Now, pressed);
-  EXPECT_LE(line.Now, pressed + 5000);
+  const Case cases[] = {
+      {"the F answered half a second after the key", 500, -1, 500, 2},
+      {"the F never answered", -1, -1, 5000, 1},
+      {"a second key", -1, 300, 300, 1},
+  };
+  for (const Case& c : cases) {
+    dir.Write("A.BIN", "abc");
+    MemoryLine l;
+    Session session{l};
+    Receiver r;
+    r.SilenceMs = {0, -1};  // the F gets no answer of the receiver's own
+    r.Attach(l);
+    auto answer = l.OnWrite;
+    int64_t pressed = -1;
+    l.OnWrite = [&](MemoryLine& m, std::string_view w) {
+      answer(m, w);
+      if (r.Count == 2 && pressed < 0) {  // the F went: a second later, Escape
+        m.PressKey(kEscape, 1000);
+        pressed = m.Now + 1000;
+        if (c.SecondKeyAfterMs >= 0) m.PressKey(kEscape, c.SecondKeyAfterMs);
+        if (c.AckAfterMs >= 0) m.Send(Frame1('Y', 1), c.AckAfterMs);
+      }
+    };
+    EXPECT_FALSE(SendBatch(session, {"A.BIN"})) << c.What;
+    EXPECT_EQ(session.Why, Failure::Stopped) << c.What;
+    std::vector<Packet> sent;
+    FrameParser parser;
+    Frame f;
+    Packet p;
+    for (char b : l.Written)
+      if (parser.Feed(static_cast<uint8_t>(b), f) == FrameParser::Result::Frame && CheckFrame(f, 1, p))
+        sent.push_back(p);
+    ASSERT_EQ(Types(sent), "SFE") << c.What;
+    EXPECT_EQ(sent[2].Seq, c.ErrorSeq) << c.What;
+    EXPECT_EQ(l.Now, pressed + c.ErrorAfterMs) << c.What;
+  }
 }
 
 // A sender whose packets come one per ACK of ours; dup: that packet comes

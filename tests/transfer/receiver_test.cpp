@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -42,6 +43,13 @@ struct ReceiverTest : ::testing::Test {
     ASSERT_EQ(dos::ChangeFolder("T:\\"), 0);
   }
   bool Shows(const std::string& utf8) const { return hc->Dump().find(utf8) != std::string::npos; }
+  // The names in the receive folder, sorted: what a receive left there.
+  std::vector<std::string> HostEntries() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   // A new screen and line for the next case of a table.
   void Fresh() {
     hc = &console::headless::Install(25);
@@ -301,10 +309,13 @@ TEST_F(ReceiverTest, LongNameIsCreatedAsGiven) {
   EXPECT_EQ(dir.Read("a long name.text"), content);
 }
 
-// The sender goes silent after its first data packet: the receiver waits
-// until the user presses a key, which reads as a byte that starts no packet.
+// The cable pulled in the middle of a file: the sender goes silent after
+// its first data packet, the receiver waits until the user presses a key,
+// which reads as a byte that starts no packet; the good copy of the file
+// it was replacing is as it was, nothing left beside it.
 TEST_F(ReceiverTest, SenderVanishingMidTransferWaitsForAKeyThenFails) {
   std::string content(1000, 'v');
+  dir.Write("GONE", "the good copy");
   Sender({Frame(0, Header("GONE", "1000")), "", Frame(1, Padded(content, 128))});
   auto answer = line.OnWrite;
   line.OnWrite = [&](MemoryLine& l, std::string_view w) {
@@ -314,8 +325,10 @@ TEST_F(ReceiverTest, SenderVanishingMidTransferWaitsForAKeyThenFails) {
   std::string name;
   EXPECT_FALSE(Receive(name, true, kSpaceSpace));
   EXPECT_TRUE(Shows("Attente d'un SOH/STX/EOT/CAN"));
-  EXPECT_EQ(dir.Read("GONE"), Padded(content, 128).substr(0, 128));
   EXPECT_GE(line.Now, 500000);
+  EXPECT_TRUE(Shows(" -> Fichier non conservé !")) << hc->Dump();
+  EXPECT_EQ(dir.Read("GONE"), "the good copy");
+  EXPECT_EQ(HostEntries(), std::vector<std::string>{"GONE"}) << "a temporary file left behind";
 }
 
 TEST(HeaderParsing, SizeTextAndNameFields) {

@@ -23,6 +23,7 @@ struct Session {
   transfer::Report& Show;
   uint16_t Key = 0;  // the first key a wait took since the last look at it
   bool Stopped = false;
+  int FilesStored = 0;  // received files kept in the current folder
   // The packet being built or received. It lasts as long as the session:
   // the packet that ends a batch changes only its first byte.
   uint8_t Buffer[1024] = {};

@@ -39,22 +39,23 @@ namespace {
 void ShowCannotOpen(Session& s, const std::string& name) { s.Show.Say(Note::CannotOpenToKeep, PrintableName(name)); }
 
 // The end of a file: a YMODEM file is cut to the size its header gave (the
-// padding of the last packet goes), and size becomes the size kept.
-void FinishFile(dos::File& file, const HeaderInfo& header, int32_t& size) {
+// padding of the last packet goes), and size becomes the size kept. The
+// file then takes the place of its name's file; false when it could not.
+bool FinishFile(dos::Replacement& file, const HeaderInfo& header, int32_t& size) {
   uint32_t written = 0;
-  dos::FileSize(file, written);
+  dos::FileSize(file.F, written);
   if (header.SizeKnown && written > static_cast<uint32_t>(header.Size)) {
-    dos::Seek(file, static_cast<uint32_t>(header.Size));
-    dos::Truncate(file);
+    dos::Seek(file.F, static_cast<uint32_t>(header.Size));
+    dos::Truncate(file.F);
     written = static_cast<uint32_t>(header.Size);
   }
   size = static_cast<int32_t>(written);
-  dos::Close(file);
+  return dos::CommitReplace(file) == dos::Ok;
 }
 
 enum class Outcome { Failed, Completed, BatchEnd };
 
-Outcome ReceivePackets(Session& s, std::string& name, uint8_t startChar, bool ymodem, dos::File& file,
+Outcome ReceivePackets(Session& s, std::string& name, uint8_t startChar, bool ymodem, dos::Replacement& file,
                        HeaderInfo& header, bool& headerRead, int32_t& size) {
   uint8_t* buffer = s.Buffer;
   bool endOfFile = false;
@@ -81,8 +82,12 @@ Outcome ReceivePackets(Session& s, std::string& name, uint8_t startChar, bool ym
       headerRead = true;
     }
     if (endOfFile) {
-      FinishFile(file, header, size);
+      if (!FinishFile(file, header, size)) {
+        ShowCannotOpen(s, name);
+        return Outcome::Failed;
+      }
       s.Show.Say(Note::Complete);
+      ++s.FilesStored;
       return Outcome::Completed;
     }
     if (i == 0) {
@@ -91,14 +96,15 @@ Outcome ReceivePackets(Session& s, std::string& name, uint8_t startChar, bool ym
         SendCancel(s);
         return Outcome::Failed;
       }
-      if (dos::CreateNoFollow(file, name) != dos::Ok) {
+      // Written beside the name, and put in its place only when whole.
+      if (dos::BeginReceive(file, name) != dos::Ok) {
         ShowCannotOpen(s, name);
         return Outcome::Failed;
       }
       if (!ReceiverStart(s, startChar)) return Outcome::Failed;
     } else {
       uint32_t done = 0;
-      if (dos::Write(file, buffer, length, done) != dos::Ok) {
+      if (dos::Write(file.F, buffer, length, done) != dos::Ok) {
         // What was received can no longer be kept: stop the sender.
         SendCancel(s);
         s.Show.Say(Note::DiskFull);
@@ -118,8 +124,10 @@ bool ReceiveFiles(Session& s, std::string& name, uint8_t startChar, bool ymodem)
   s.Show.Say(Note::WaitingForSender);
   s.Line.Flush();
   if (!ReceiverStart(s, startChar)) return false;
-  dos::File file;
-  if (!ymodem && dos::Create(file, name) != dos::Ok) {
+  // The XMODEM name is the user's: a link is followed, as for any file the
+  // user names, and the file it leads to is replaced only when whole.
+  dos::Replacement file;
+  if (!ymodem && dos::BeginReplace(file, name) != dos::Ok) {
     ShowCannotOpen(s, name);
     return false;
   }
@@ -130,12 +138,17 @@ bool ReceiveFiles(Session& s, std::string& name, uint8_t startChar, bool ymodem)
   Outcome o = ReceivePackets(s, name, startChar, ymodem, file, header, headerRead, size);
   // After a failure the rate counts what was received and acknowledged.
   uint32_t written = 0;
-  if (o == Outcome::Failed && file.IsOpen() && dos::FileSize(file, written) == dos::Ok)
-    size = static_cast<int32_t>(written);
-  if (o == Outcome::Failed && !file.IsOpen()) size = 0;
+  const bool begun = file.F.IsOpen();
+  if (o == Outcome::Failed && begun && dos::FileSize(file.F, written) == dos::Ok) size = static_cast<int32_t>(written);
+  if (o == Outcome::Failed && !begun) size = 0;
+  // A file that did not arrive whole is not kept; one of that name stays as
+  // it was.
+  if (o == Outcome::Failed && begun) {
+    dos::AbandonReplace(file);
+    s.Show.Say(Note::NotKept);
+  }
   if (o == Outcome::Completed || (o == Outcome::Failed && ymodem && headerRead))
     s.Show.Rate(transfer::SecondsSince(start, s.Line.SecondsOfDay()), size);
-  dos::Close(file);
   return o != Outcome::Failed;
 }
 

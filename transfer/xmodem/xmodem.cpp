@@ -43,6 +43,7 @@ bool XmodemReceive() {
   transfer::SerialLine line(t.SerialPort());
   Session s(line, transfer::ScreenReport());
   t.LastTransferOk = ReceiveFiles(s, t.TransferName, kNak, false);
+  t.FilesStored += s.FilesStored;
   return true;
 }
 
@@ -52,6 +53,7 @@ bool YmodemReceive() {
   BatchResult r = ReceiveBatch(s);
   TransferState.TransferName = r.LastName;
   TransferState.LastTransferOk = r.Ok;
+  TransferState.FilesStored += s.FilesStored;
   return true;
 }
 
