@@ -5,7 +5,9 @@
 # line's settings are as they were before the program started, and RU_Zedov
 # is whole: a multiple of 244 bytes, the old records unchanged, every other
 # record one of the new ones. After a hang-up the program neither spins nor
-# ends: it waits for a key, then carries on.
+# ends: it waits for a key, then carries on. A file cut short by either is
+# not kept: the good copy it was replacing is as it was, and nothing of the
+# program's is left beside it.
 # Arguments: the program, the source folder.
 src=$(realpath "$2")
 source "$src/tests/support/fault_e2e.sh"
@@ -17,7 +19,17 @@ sig_number() { kill -l "$1"; }
 mkdir -p "$WORK/files"
 ini "$WORK/start" "$WORK/files"
 
+# The file received is not kept: RECU.BIN holds its good copy, and no
+# temporary of the program is left in the folder.
+expect_good_copy() {
+  [ "$(cat "$WORK/files/RECU.BIN")" = "the good copy" ] || fail "RECU.BIN is not its good copy: $(stat -c %s "$WORK/files/RECU.BIN") bytes"
+  local left
+  left=$(find "$WORK/files" -name '.vorlane-*' | head -1)
+  [ -z "$left" ] || fail "a temporary was left: $left"
+}
+
 receive_until_packet() {
+  printf 'the good copy' >"$WORK/files/RECU.BIN"
   peer_start "$1" "$2" 0.05
   serial_before=$(stty -F "$WORK/com1" -g) || fail "stty on the serial line"
   start "$WORK/start" "VORLANE_COM1=$WORK/com1"
@@ -40,13 +52,11 @@ for sig in TERM HUP; do
   wait_exit $((128 + $(sig_number "$sig")))
   serial_after=$(stty -F "$WORK/com1" -g)
   [ "$serial_after" = "$serial_before" ] || fail "serial settings not put back: $serial_before -> $serial_after"
-  size=$(stat -c %s "$WORK/files/RECU.BIN")
-  [ "$size" = 640 ] || fail "RECU.BIN holds $size bytes, not the five packets received"
+  expect_good_copy
   peer_stop
 done
 
 step "the line hangs up in the middle of a transfer"
-rm -f "$WORK/files/RECU.BIN"
 receive_until_packet hangup 3
 wait_peer "hung up"
 wait_for "Paquet n°4"
@@ -66,12 +76,12 @@ has_text "Paquet n°4" || fail "the transfer did not keep waiting"
 press Space
 wait_for " Une touche pour continuer ..."
 has_text "Paquet n°4" || fail "the transfer's lines went before the key"
+has_text " -> Fichier non conservé !" || fail "the outcome does not say the file was not kept"
 press Space
 wait_gone "Paquet n°4"
 press Escape
 wait_exit 0
-size=$(stat -c %s "$WORK/files/RECU.BIN")
-[ "$size" = 384 ] || fail "RECU.BIN holds $size bytes, not the three packets received"
+expect_good_copy
 peer_stop
 
 step "the line hangs up in the middle of a send"
