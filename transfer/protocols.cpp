@@ -1,6 +1,6 @@
 #include "transfer/protocols.h"
 
-#include <array>
+#include <iterator>
 
 #include "transfer/kermit/kermit.h"
 #include "transfer/xmodem/xmodem.h"
@@ -9,18 +9,18 @@ namespace {
 
 // One row per TransferProtocol value, in the enum's order (checked below).
 // A protocol setting that matches no row is taken as YMODEM.
-constexpr std::array<ProtocolInfo, 3> kProtocols = {{
+constexpr ProtocolInfo kProtocols[] = {
     {TransferProtocol::Xmodem, "X~mod", "Xmodem", "Protocol = XMODEM", 'X', "Y~mod", false, xmodem::XmodemSendMarked,
      xmodem::XmodemSendOne, xmodem::XmodemReceive, nullptr, nullptr},
     {TransferProtocol::Ymodem, "Y~mod", "Ymodem", "Protocol = YMODEM", 'Y', "X~mod", false, xmodem::YmodemSendMarked,
      xmodem::YmodemSendOne, xmodem::YmodemReceive, nullptr, nullptr},
     {TransferProtocol::Kermit, "K~erm", "Kermit", "Protocol = KERMIT", 'K', "X~mod", true, KermitSendMarked,
      KermitSendOne, KermitReceive, KermitRemoteDirectory, KermitFinish},
-}};
+};
 constexpr TransferProtocol kOtherProtocol = TransferProtocol::Ymodem;
 
 constexpr bool RowsInEnumOrder() {
-  for (size_t i = 0; i < kProtocols.size(); ++i)
+  for (size_t i = 0; i < std::size(kProtocols); ++i)
     if (static_cast<size_t>(kProtocols[i].Protocol) != i) return false;
   return true;
 }
