@@ -24,6 +24,7 @@ uint8_t CommandOfScan(uint8_t scan) {
     case 0x21: return command::FinishServer;     // Alt F
     case 0x2F: return command::View;             // Alt V
     case 0x22: return command::Picture;          // Alt G
+    case 0x25: return command::Serve;            // Alt K
     default: return 0;
   }
 }

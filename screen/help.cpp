@@ -49,6 +49,8 @@ const HelpItem kItems[] = {
     // The two keys of Kermit mode share one item, as Home and End do: it is
     // the one that still fits below the last page's items on every height.
     {37, "Alt D/F", {{37, "Mode Kermit : D liste les variables de la"}, {38, "HP48, F arrête son serveur."}}},
+    {40, " Alt K ", {{40, "Mode Kermit : le PC sert la HP48 (SEND,"}, {41, "KGET, ARCHIVE, RESTORE). ESC l'arrête."}}},
+    {43, " Alt E ", {{43, "Mode Kermit : une commande pour la HP48,"}, {44, "sa pile en retour."}}},
 };
 constexpr int kItemCount = sizeof(kItems) / sizeof(kItems[0]);
 
@@ -58,11 +60,11 @@ struct HelpPage {
   int First, Last, RowShift;
 };
 
-const HelpPage kPages25[] = {{1, 5, 0}, {6, 10, 13}, {11, 16, 25}};
+const HelpPage kPages25[] = {{1, 5, 0}, {6, 10, 13}, {11, 16, 25}, {17, 18, 38}};
 // The 43-line window has 31 rows: the last items would fall below it, so
 // they get a page of their own rather than being clipped away.
-const HelpPage kPages43[] = {{1, 13, 0}, {14, 16, 31}};
-const HelpPage kPagesTall[] = {{1, 16, 0}};
+const HelpPage kPages43[] = {{1, 13, 0}, {14, 18, 31}};
+const HelpPage kPagesTall[] = {{1, 16, 0}, {17, 18, 38}};
 
 template <size_t N>
 int PageCount(const HelpPage (&)[N]) {

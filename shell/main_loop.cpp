@@ -261,6 +261,9 @@ void Act(uint8_t key) {
     case command::FinishServer:
       if (KermitMode()) TransferEnding(FinishServerCommand());
       break;
+    case command::Serve:
+      if (KermitMode()) ReceiveEnding(ServeCommand());
+      break;
     default: break;
   }
 }

@@ -80,6 +80,9 @@ scenario_main_screen() {
     has_text "AIDE globale pour HP Vorlane" || fail "a key other than F1 closed the help"
   fi
   press F1
+  wait_at 28 12 " Alt K "
+  expect_at 28 15 " Alt E "
+  press F1
   wait_gone "AIDE globale pour HP Vorlane"
   wait_at 32 12 " HP Vorlane 1.0"
   expect_at 1 2 "║ .       .   <DIR>     ║"

@@ -2,7 +2,7 @@
 # The main screen with the real program in a tmux terminal of 80 x 25: into
 # a folder of the sample tree, two files marked and shown in the marked
 # colours, Backspace clearing them, Alt C changing the speed and saving,
-# F1 through the three help pages, Esc; then HP48.INI holds the new speed.
+# F1 through the four help pages, Esc; then HP48.INI holds the new speed.
 # Arguments: the program, the source folder.
 source "$(dirname "$0")/lib.sh"
 # A terminal without back-colour erase: blanks carry their colours, which
@@ -88,7 +88,7 @@ press Enter
 wait_gone "Configuration"
 wait_at 28 7 " Transfert : COM1 4800 Xmodem"
 
-step "F1: three pages, the fourth press closes the help"
+step "F1: four pages, the fifth press closes the help"
 press F1
 wait_for "AIDE globale pour HP Vorlane"
 wait_for "Cette Aide puis les autres pages."
@@ -99,6 +99,8 @@ press F1
 wait_for "Revenir au début ou en fin de liste."
 press F1
 wait_for "Met à jour la base de données RU ZEDOV."
+press F1
+wait_for "Mode Kermit : le PC sert la HP48 (SEND,"
 press F1
 wait_gone "AIDE globale pour HP Vorlane"
 wait_for "HP Vorlane 1.0"

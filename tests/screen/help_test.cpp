@@ -1,4 +1,4 @@
-// The help pages: three pages on 25 lines, two on 43, one on 50; only F1
+// The help pages: four pages on 25 lines, two on 43 and on 50; only F1
 // and Ctrl+A turn them.
 #include "screen/help.h"
 
@@ -78,10 +78,10 @@ class HelpTest : public ScreenTest {
   WaitRecorder con_;
 };
 
-TEST_F(HelpTest, ThreePagesOn25Lines) {
-  Run(25, "Esc Enter A Down F1 Alt-X F1 x F1");
+TEST_F(HelpTest, FourPagesOn25Lines) {
+  Run(25, "Esc Enter A Down F1 Alt-X F1 x F1 F1");
   const auto& w = con().Waits;
-  ASSERT_EQ(w.size(), 9u);
+  ASSERT_EQ(w.size(), 10u);
   // Page 1 while the ignored keys come.
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(Line(i, 1, 2, 7), "  F1   ");
@@ -107,14 +107,21 @@ TEST_F(HelpTest, ThreePagesOn25Lines) {
   EXPECT_EQ(Line(8, 10, 12, 41), "Mode Kermit : D liste les variables de la");
   EXPECT_EQ(Line(8, 10, 13, 27), U("HP48, F arrête son serveur."));
   EXPECT_EQ(Line(8, 2, 13, 7), U("▀▀▀▀▀▀▀"));
+  // Page 4: server mode and the remote command.
+  EXPECT_EQ(Line(9, 1, 2, 7), " Alt K ");
+  EXPECT_EQ(Line(9, 10, 3, 38), U("KGET, ARCHIVE, RESTORE). ESC l'arrête."));
+  EXPECT_EQ(Line(9, 1, 5, 7), " Alt E ");
+  EXPECT_EQ(Line(9, 10, 6, 18), "sa pile en retour.");
 }
 
-TEST_F(HelpTest, CtrlATurnsThePagesToo) { Run(25, "Ctrl-A Ctrl-A Ctrl-A"); }
+TEST_F(HelpTest, CtrlATurnsThePagesToo) { Run(25, "Ctrl-A Ctrl-A Ctrl-A Ctrl-A"); }
 
-TEST_F(HelpTest, OnePageOn50Lines) {
-  Run(50, "Esc F1");
+// Every item of the table but the two last fit on one page.
+TEST_F(HelpTest, TwoPagesOn50Lines) {
+  Run(50, "Esc F1 F1");
   const auto& w = con().Waits;
-  ASSERT_EQ(w.size(), 2u);
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(Line(2, 1, 2, 7), " Alt K ");
   EXPECT_EQ(Line(0, 1, 2, 7), "  F1   ");
   EXPECT_EQ(Line(0, 1, 15, 7), "HomeFin");
   EXPECT_EQ(Line(0, 10, 21, 39), U("correspondre à ceux de la HP48 ds IOPAR"));
@@ -123,8 +130,8 @@ TEST_F(HelpTest, OnePageOn50Lines) {
   EXPECT_EQ(Line(0, 10, 38, 27), U("HP48, F arrête son serveur."));
 }
 
-// The 31 rows of the 43-line window hold items 1 to 13; item 14 has a
-// page of its own.
+// The 31 rows of the 43-line window hold items 1 to 13; the rest go on
+// a second page.
 TEST_F(HelpTest, TwoPagesOn43Lines) {
   Run(43, "F1 F1");
   const auto& w = con().Waits;
@@ -134,6 +141,8 @@ TEST_F(HelpTest, TwoPagesOn43Lines) {
   EXPECT_EQ(Line(1, 1, 2, 7), " Alt X ");
   EXPECT_EQ(Line(1, 1, 6, 7), "Alt D/F");
   EXPECT_EQ(Line(1, 10, 7, 27), U("HP48, F arrête son serveur."));
+  EXPECT_EQ(Line(1, 1, 9, 7), " Alt K ");
+  EXPECT_EQ(Line(1, 1, 12, 7), " Alt E ");
   EXPECT_EQ(Line(1, 1, 31, 7), std::string(7, ' '));
 }
 

@@ -132,7 +132,7 @@ TEST_F(DetailsTest, HelpListsTheKeyOnAPageWhereItFits) {
     const char* Keys;
     size_t Page;
     int Row;
-  } cases[] = {{25, "F1 F1 F1", 2, 10}, {43, "F1 F1", 1, 4}, {50, "F1", 0, 35}};
+  } cases[] = {{25, "F1 F1 F1 F1", 2, 10}, {43, "F1 F1", 1, 4}, {50, "F1 F1", 0, 35}};
   for (const auto& c : cases) {
     Start(c.Lines);
     con().Keys(c.Keys);

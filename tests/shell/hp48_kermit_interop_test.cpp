@@ -21,6 +21,7 @@
 #include "support/pty_peer.h"
 #include "support/tempdir.h"
 #include "transfer/commands.h"
+#include "hp48/object.h"
 #include "transfer/kermit/commands.h"
 #include "transfer/session.h"
 
@@ -179,6 +180,52 @@ TEST_F(Hp48KermitInterop, DirectoryFinishThenTheCalculatorSends) {
   EXPECT_TRUE(Received("KV") == StringObject("HELLO")) << "KV as received: " << Received("KV").size() << " bytes";
   dog.Disarm();
   EXPECT_FALSE(dog.Fired()) << "a command had to be stopped with Escape";
+}
+
+// Server mode with the calculator as its client, everything typed on the
+// calculator: SEND, KGET, then a backup with ARCHIVE to :IO:, changes, and
+// RESTORE of it fetched back, which brings the archived state back. Escape ends
+// server mode.
+TEST_F(Hp48KermitInterop, BackupAndRestoreThroughServerMode) {
+  ASSERT_TRUE(calc_->Run("35 NEG SF")) << calc_->Screen();
+  ASSERT_TRUE(calc_->Run("1 'KEPT' STO 2 'GONE' STO")) << calc_->Screen();
+  dir_.Write("T/RCV/FROMPC", StringObject("from the PC"));
+  bool steps = false;
+  std::string failed;
+  std::thread user([&] {
+    auto step = [&](const std::string& line) {
+      if (!failed.empty()) return;
+      if (!calc_->Run(line) || !calc_->WaitIdle(180)) failed = line + ":\n" + calc_->Screen();
+    };
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    step("'KEPT' SEND");
+    step("'FROMPC' KGET");
+    step(":IO:BK ARCHIVE");
+    step("3 'NEW' STO 'GONE' PURGE");
+    // This ROM answers :IO:BK RESTORE with "Bad Argument Type": the backup
+    // is fetched first, then restored from the stack.
+    step("'BK' KGET");
+    step("'BK' RCL RESTORE");
+    steps = failed.empty();
+    console::PushKey(0x011B);
+  });
+  KeyWatchdog dog(600000);
+  bool ran = ServeCommand();
+  user.join();
+  dog.Disarm();
+  ASSERT_TRUE(ran);
+  ASSERT_TRUE(steps) << failed << Shown();
+  EXPECT_TRUE(con_->Showed("*** ARRET ***")) << Shown();
+  EXPECT_EQ(Received("KEPT").substr(0, 6), "HPHP48") << Shown();
+  const std::string backup = Received("BK");
+  EXPECT_EQ(hp48::Examine(backup).ObjectType, hp48::Type::Backup) << backup.size() << " bytes\n" << Shown();
+
+  // The calculator as archived: NEW gone, GONE back; and what KGET fetched.
+  ASSERT_TRUE(calc_->Run("CLEAR 'NEW' VTYPE 'GONE' RCL 'FROMPC' VTYPE")) << calc_->Screen();
+  const std::string screen = calc_->Screen();
+  EXPECT_NE(screen.find("3:                  -1"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("2:                   2"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("1:                  -1"), std::string::npos) << screen;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +148,19 @@ std::vector<std::string> EmulatedCalculator::Pixels() {
 
 bool EmulatedCalculator::WaitFor(const std::string& text, int seconds) {
   return Driver({"wait", text, std::to_string(seconds)}, seconds + 30) == 0;
+}
+
+bool EmulatedCalculator::WaitIdle(int seconds) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int quiet = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    if (Driver({"screen", "--annunciators"}, 30) != 0) return false;
+    const std::string first = output_.substr(0, output_.find('\n'));
+    quiet = first.find("busy") == std::string::npos && first.find("io") == std::string::npos ? quiet + 1 : 0;
+    if (quiet == 3) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  return false;
 }
 
 // "-35 SF" typed as it stands would subtract on an empty stack: the sign is

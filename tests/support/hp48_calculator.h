@@ -41,6 +41,9 @@ class EmulatedCalculator {
   std::vector<std::string> Pixels();
   // Waits until text shows on the LCD, at most seconds.
   bool WaitFor(const std::string& text, int seconds);
+  // Waits until the calculator has been idle for a second (no busy or I/O
+  // annunciator lit), at most seconds: a command it runs is over.
+  bool WaitIdle(int seconds);
   // Binary transfers (flag -35 set) and the Kermit server started.
   bool StartBinaryServer();
 

@@ -10,7 +10,9 @@
 
 #include "screen/settings.h"
 #include "transfer/kermit/kermit.h"
+#include "transfer/kermit/server.h"
 #include "transfer/kermit/session.h"
+#include "transfer/kermit/link.h"
 #include "transfer/session.h"
 #include "transfer_fixture.h"
 
@@ -665,6 +667,63 @@ TEST_F(KermitCalculator, EntriesThatAreNotThePeersToWrite) {
   EXPECT_EQ(send("plain.txt"), 'Y');
   EXPECT_EQ(dir.Read("PLAIN.TXT"), "new");
   ResetAppSettings();
+}
+
+// Server mode: what it refuses it answers with an error packet and goes
+// on serving (a host command, an unknown generic command, a name that is
+// not a plain file of the folder); a finish ends it.
+TEST_F(KermitCalculator, ServerRefusesAndGoesOnUntilFinish) {
+  dir.Mkdir("SUB");
+  dir.Write("PROG", "x");
+  struct Case {
+    char Type;
+    const char* Data;
+    char Reply;
+  };
+  const Case cases[] = {{'C', "2 3 +", 'E'},   {'G', "X", 'E'},  {'R', "NOSUCH", 'E'}, {'R', "SUB", 'E'},
+                        {'R', "../PROG", 'E'}, {'E', "gone", 0}, {'G', "F", 'Y'}};
+  std::vector<kp::Got> replies;
+  PeerThread p([&] {
+    for (const Case& c : cases) {
+      line.Send(kp::Frame(c.Type, 0, c.Data, 1));
+      replies.push_back(kp::Read(line, c.Reply ? 5000 : 300));
+    }
+  });
+  KeyWatchdog dog(10000);
+  kermit::SerialLink link(1);
+  kermit::Session s(link);
+  std::string seen;
+  EXPECT_EQ(kermit::Serve(s, [&](const kermit::Served& e) { seen += e.Ok ? '+' : '-'; }), kermit::ServerEnd::Finished);
+  p.Join();
+  ASSERT_EQ(replies.size(), std::size(cases));
+  for (size_t i = 0; i < replies.size(); ++i) EXPECT_EQ(replies[i].Type, cases[i].Reply) << i;
+  EXPECT_EQ(seen, "-----+");
+}
+
+// Escape ends server mode at once, idle or in the middle of an exchange,
+// and tells the client with an error packet.
+TEST_F(KermitCalculator, EscapeEndsServerMode) {
+  for (bool midway : {false, true}) {
+    hc = &console::headless::Install(25);
+    hc->RealTime = true;
+    kp::Got last;
+    PeerThread p([&] {
+      if (midway) {
+        kp::SendInit(line, kp::kInit);
+        line.Send(kp::Frame('F', 1, "PROG", 3));
+        kp::Read(line);
+      }
+      console::PushKey(0x011B);
+      last = kp::Read(line, 3000);
+    });
+    kermit::SerialLink link(1);
+    kermit::Session s(link);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(kermit::Serve(s, [](const kermit::Served&) {}), kermit::ServerEnd::Stopped);
+    p.Join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(last.Type, 'E') << midway;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,10 @@ bool KermitMode();
 // FINISH, stay until a key.
 bool RemoteDirectoryCommand();
 bool FinishServerCommand();
+// Alt K: server mode on the current folder (transfer/kermit/server.h) until
+// the client finishes it or Escape; false when the port could not be
+// opened (code 9 shown).
+bool ServeCommand();
 
 // Shows text (lines ended by CR LF, LF or CR) in the current window, one
 // window of lines at a time with a prompt on its last row; a key turns the

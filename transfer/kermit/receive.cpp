@@ -101,6 +101,7 @@ void CloseTarget(Session& s, Sink& sink, Target& t, const Packet& p) {
     Acknowledge(s);
     return;
   }
+  sink.Files.push_back({t.Name, s.Shown.Done});
   if (!whole) {
     dos::AbandonReplace(t.File);
     Acknowledge(s);

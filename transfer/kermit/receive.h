@@ -1,7 +1,9 @@
 // The Kermit receiver: a batch from the Send-Init to the end of the batch,
 // into files of the current folder or into text (a server's reply).
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "transfer/kermit/session.h"
 
@@ -23,6 +25,12 @@ struct Sink {
   bool TextCut = false;  // more came than was kept
   int FilesFailed = 0;
   int FilesStored = 0;  // files kept in the current folder
+  // The files that ended (whole or not), as named and as long as written.
+  struct Arrived {
+    std::string Name;
+    int64_t Size = 0;
+  };
+  std::vector<Arrived> Files;
 };
 
 // Receives one batch. init: the peer's Send-Init when it was already read

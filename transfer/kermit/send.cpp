@@ -149,10 +149,29 @@ FileEnd SendOne(Session& s, const std::string& path, bool& batchCancelled) {
 
 }  // namespace
 
-bool SendBatch(Session& s, const std::vector<std::string>& dosPaths) {
+bool SendText(Session& s, const std::string& text) {
+  Packet reply;
+  if (!SendInit(s) || !Step(s, 'X', "", reply)) {
+    ShowFailure(s);
+    return false;
+  }
+  Source src;
+  src.Data.assign(text.begin(), text.end());
+  src.Ended = true;
+  bool cancelled = false;
+  if (SendData(s, src, cancelled) == FileEnd::Failed || !Step(s, 'B', "", reply)) {
+    ShowFailure(s);
+    return false;
+  }
+  return true;
+}
+
+bool SendBatch(Session& s, const std::vector<std::string>& dosPaths, bool asReply) {
   ShowLine("KERMIT : Attente du receveur");
-  s.Line.Pause(KermitOptions.PauseMs);
-  s.Line.Flush();
+  if (!asReply) {
+    s.Line.Pause(KermitOptions.PauseMs);
+    s.Line.Flush();
+  }
   if (!SendInit(s)) {
     ShowFailure(s);
     return false;
