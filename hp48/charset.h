@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "hp48/nibbles.h"
 
@@ -30,5 +31,13 @@ void AppendCalculatorCp437(std::string& cp437, uint8_t ch);
 // caller has checked they are there) as CP437, cut once the text has
 // reached limit bytes.
 std::string CalculatorChars(const Nibbles& n, uint64_t at, uint64_t count, size_t limit = static_cast<size_t>(-1));
+// Calculator text for the screen: ASCII and control codes (line ends) as
+// they are, every code from 80h up as AppendCalculatorCp437 writes it.
+std::string CalculatorToCp437(std::string_view text);
+// Text typed on the PC (CP437) for the calculator: the characters both
+// sets have become the calculator's, a trigraph or "\nnn" the code it
+// names; a CP437 character the calculator lacks becomes '?'. A backslash
+// that begins no sequence stays a backslash.
+std::string Cp437ToCalculator(std::string_view text);
 
 }  // namespace hp48
