@@ -25,6 +25,7 @@ uint8_t CommandOfScan(uint8_t scan) {
     case 0x2F: return command::View;             // Alt V
     case 0x22: return command::Picture;          // Alt G
     case 0x25: return command::Serve;            // Alt K
+    case 0x12: return command::RemoteCommand;    // Alt E
     default: return 0;
   }
 }

@@ -17,8 +17,9 @@ constexpr uint8_t Help = 1, Home = 2, Config = 3, Right = 4, Up = 5, End = 6, Ba
     RemoteDirectory = 16, FinishServer = 17,
                   // An object's contents (Alt V; Ctrl+V gives the same code).
     View = 22,
-                  // Kermit mode: server mode (Alt K; Ctrl+K gives the same code).
-    Serve = 11;
+                  // Kermit mode: server mode (Alt K), a command for the calculator
+                  // (Alt E); Ctrl+K and Ctrl+L give the same codes.
+    Serve = 11, RemoteCommand = 12;
 // The picture window (Alt G; Ctrl+G gives the same code).
 constexpr uint8_t Picture = 7;
 }  // namespace command

@@ -264,6 +264,9 @@ void Act(uint8_t key) {
     case command::Serve:
       if (KermitMode()) ReceiveEnding(ServeCommand());
       break;
+    case command::RemoteCommand:
+      if (KermitMode()) TransferEnding(RemoteCommandCommand());
+      break;
     default: break;
   }
 }

@@ -142,7 +142,7 @@ TEST_F(CommandKeysTest, AReceivedFileShowsInTheList) {
 TEST_F(CommandKeysTest, HelpAndConfigurationGiveTheListBack) {
   RunLoop("");
   CellGrid before = CurrentCells();
-  RunLoop("F1 F1 F1 F1 Alt-C Esc Ctrl-A Down F1 F1 F1 Ctrl-C Esc Down");
+  RunLoop("F1 F1 F1 F1 F1 Alt-C Esc Ctrl-A Down F1 F1 F1 F1 Ctrl-C Esc Down");
   EXPECT_EQ(CurrentEntry, 2);
   EXPECT_EQ(CurrentSlot, kListSlot);
   EXPECT_TRUE(console::CursorVisible());

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,15 +30,13 @@ namespace {
 
 // Keys from the script first; when the program waits for a key and none is
 // left (an outcome kept until a key, the next page of a listing) it gets a
-// blank. The screen is kept at every such wait.
+// blank. The screen is kept at every wait for a key.
 class AnsweringConsole : public console::headless::HeadlessConsole {
  public:
   std::vector<std::string> Screens;
   void PollInput(int timeoutMs, bool blocking) override {
-    if (blocking && KeysLeft() == 0) {
-      Screens.push_back(Dump());
-      Keys("Space");
-    }
+    if (blocking) Screens.push_back(Dump());
+    if (blocking && KeysLeft() == 0) Keys("Space");
     HeadlessConsole::PollInput(timeoutMs, blocking);
   }
   bool Showed(const std::string& text) const {
@@ -228,4 +227,41 @@ TEST_F(Hp48KermitInterop, BackupAndRestoreThroughServerMode) {
   EXPECT_EQ(screen.find("1:                  -1"), std::string::npos) << screen;
 }
 
+// Alt E on the calculator: its stack comes back as text, a command sets
+// binary mode (a GET then brings the object, where before it brought
+// text, and said so), a purge happens, the calculator's error shows as its
+// own text, and MEM answers with a number.
+TEST_F(Hp48KermitInterop, RemoteCommands) {
+  ASSERT_TRUE(calc_->Run("\"HELLO\" 'KV' STO 7 'X' STO")) << calc_->Screen();
+  ASSERT_TRUE(calc_->Run("SERVER") && calc_->WaitFor("Awaiting Server", 60)) << calc_->Diagnostics();
+  KeyWatchdog dog(kCommandMs);
+  con_->Type("KV");
+  con_->Keys("Enter");
+  ASSERT_TRUE(ReceiveCommand());
+  EXPECT_EQ(Received("KV").substr(0, 5), "%%HP:");
+  EXPECT_TRUE(con_->Showed("-35 SF (sur la HP48 ou par Alt E)")) << Shown();
+
+  // Each line, Enter, then a key for its reply's page.
+  for (const char* line : {"2 3 +", "-35 SF", "'X' PURGE", "'X' RCL", "MEM"}) {
+    con_->Type(line);
+    con_->Keys("Enter Space");
+  }
+  con_->Keys("Esc");
+  ASSERT_TRUE(RemoteCommandCommand());
+  EXPECT_TRUE(con_->Showed("1:                     5")) << Shown();
+  EXPECT_TRUE(con_->Showed("Error: Undefined Name")) << Shown();
+  bool memShown = false;
+  for (const std::string& s : con_->Screens)
+    memShown = memShown || std::regex_search(s, std::regex("1: +[0-9]{5,6}\\.?[0-9]* "));
+  EXPECT_TRUE(memShown) << Shown();
+
+  con_->Type("KV");
+  con_->Keys("Enter");
+  ASSERT_TRUE(ReceiveCommand());
+  EXPECT_TRUE(Received("KV") == StringObject("HELLO")) << Received("KV").substr(0, 40);
+  dog.Disarm();
+  EXPECT_FALSE(dog.Fired()) << "a command had to be stopped with Escape";
+}
+
 }  // namespace
+

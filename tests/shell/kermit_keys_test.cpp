@@ -35,7 +35,7 @@ class KermitKeysTest : public MainScreenTest {
   }
 };
 
-// In the modem protocols Alt D, Alt F and Alt K (and their control keys) do
+// In the modem protocols Alt D, Alt F, Alt K and Alt E (and their control keys) do
 // nothing at all; in Kermit mode each starts a transfer command (here it
 // stops at code 9, and the key that closed the panel acts next).
 TEST_F(KermitKeysTest, ServerKeysActOnlyInKermitMode) {
@@ -44,12 +44,12 @@ TEST_F(KermitKeysTest, ServerKeysActOnlyInKermitMode) {
     RunLoop("");
     CellGrid before = CurrentCells();
     con().Waits.clear();
-    RunLoop("Alt-D Alt-F Alt-K Ctrl-P Ctrl-Q Ctrl-K");
+    RunLoop("Alt-D Alt-F Alt-K Alt-E Ctrl-P Ctrl-Q Ctrl-K Ctrl-L");
     EXPECT_FALSE(PortErrorShown()) << protocol;
     EXPECT_EQ(CurrentCells(), before) << protocol;
   }
   AppSettings.Protocol = "K~erm";
-  for (const char* key : {"Alt-D", "Alt-F", "Alt-K"}) {
+  for (const char* key : {"Alt-D", "Alt-F", "Alt-K", "Alt-E"}) {
     con().Waits.clear();
     RunLoop(std::string(key) + " Down");
     EXPECT_TRUE(PortErrorShown()) << key;

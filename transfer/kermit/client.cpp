@@ -9,6 +9,10 @@
 namespace kermit {
 namespace {
 
+// The data of a command packet with block check 1: LEN at most 94 holds
+// SEQ, TYPE, the data and one check character.
+constexpr size_t kCommandRoom = 90;
+
 // A command starts a conversation of its own. The calculator loses a
 // packet that comes right behind the end of the previous exchange, and
 // its idle server NAKs now and then: wait a little, drop what waits.
@@ -20,10 +24,30 @@ bool Command(Session& s, char type, const std::string& text, Packet& reply) {
   s.Negotiated = false;
   s.Parser.DetectParity = true;
   std::string data;
-  EncodeData(reinterpret_cast<const uint8_t*>(text.data()), text.size(), Encoding{}, 90, data);
+  EncodeData(reinterpret_cast<const uint8_t*>(text.data()), text.size(), Encoding{}, kCommandRoom, data);
   if (Exchange(s, type, data, reply, true)) return true;
   ShowFailure(s);
   return false;
+}
+
+// The server's text answer to a command: in the ACK itself when it is
+// short, else a batch of its own, of at most kMaxReplyText bytes kept.
+bool TextReply(Session& s, char type, const std::string& data, std::string& text, bool* cut) {
+  text.clear();
+  if (cut != nullptr) *cut = false;
+  Packet reply;
+  if (!Command(s, type, data, reply)) return false;
+  if (reply.Type == 'Y') {
+    text = DecodedText(s, reply.Data).substr(0, kMaxReplyText);
+    return true;
+  }
+  Sink sink;
+  sink.ToText = true;
+  bool ok = ReceiveBatch(s, sink, &reply);
+  EndCounterLine(s);
+  text = sink.Text;
+  if (cut != nullptr) *cut = sink.TextCut;
+  return ok;
 }
 
 }  // namespace
@@ -41,24 +65,25 @@ bool GetFiles(Session& s, const std::string& name, Sink& files) {
   return ReceiveBatch(s, files, &reply);
 }
 
+bool FitsOneCommand(const std::string& line) {
+  std::string data;
+  return EncodeData(reinterpret_cast<const uint8_t*>(line.data()), line.size(), Encoding{}, kCommandRoom, data) ==
+         line.size();
+}
+
 bool RemoteDirectory(Session& s, std::string& text, bool* cut) {
-  text.clear();
-  if (cut != nullptr) *cut = false;
   ShowLine("KERMIT : Répertoire du serveur (ESC : arrêt)");
-  Packet reply;
-  if (!Command(s, 'G', "D", reply)) return false;
-  if (reply.Type == 'Y') {
-    // A short reply comes in the ACK itself.
-    text = DecodedText(s, reply.Data).substr(0, kMaxReplyText);
-    return true;
+  return TextReply(s, 'G', "D", text, cut);
+}
+
+bool RemoteCommand(Session& s, const std::string& line, std::string& text, bool* cut) {
+  ShowLine("KERMIT : Commande au serveur (ESC : arrêt)");
+  if (!FitsOneCommand(line)) {
+    text.clear();
+    ShowLine("Commande trop longue !");
+    return false;
   }
-  Sink sink;
-  sink.ToText = true;
-  bool ok = ReceiveBatch(s, sink, &reply);
-  EndCounterLine(s);
-  text = sink.Text;
-  if (cut != nullptr) *cut = sink.TextCut;
-  return ok;
+  return TextReply(s, 'C', line, text, cut);
 }
 
 bool Finish(Session& s) {

@@ -19,6 +19,12 @@ bool FinishServerCommand();
 // the client finishes it or Escape; false when the port could not be
 // opened (code 9 shown).
 bool ServeCommand();
+// Alt E: command lines for the calculator's server (a host command each),
+// typed in the work area with the line editor (code page 437 characters
+// and trigraphs become the calculator's), each reply shown page by page
+// in code page 437 (trigraphs for what it lacks); Esc on the line ends.
+// False when the port could not be opened (code 9 shown).
+bool RemoteCommandCommand();
 
 // Shows text (lines ended by CR LF, LF or CR) in the current window, one
 // window of lines at a time with a prompt on its last row; a key turns the

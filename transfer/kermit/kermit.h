@@ -32,6 +32,9 @@ bool KermitGetFiles(const std::string& name);
 // 64 KB (kermit::kMaxReplyText): cut, when given, tells whether more came.
 // The counter shows the bytes while they arrive; Escape ends it at once.
 bool KermitRemoteDirectory(std::string& text, bool* cut = nullptr);
+// Has the peer's server run a command line (a host command, C): the text
+// of its reply (the calculator's stack), kept as the directory is.
+bool KermitRemoteCommand(const std::string& line, std::string& text, bool* cut = nullptr);
 // Ends the peer's server (generic command F).
 bool KermitFinish();
 
