@@ -209,10 +209,14 @@ TEST_F(Hp48KermitInterop, BackupAndRestoreThroughServerMode) {
     console::PushKey(0x011B);
   });
   KeyWatchdog dog(600000);
+  const console::TextState area = console::Text();
   bool ran = ServeCommand();
   user.join();
   dog.Disarm();
   ASSERT_TRUE(ran);
+  // The work area is whole again for what comes next.
+  EXPECT_EQ(console::Text().Top, area.Top);
+  EXPECT_EQ(console::Text().Bottom, area.Bottom);
   ASSERT_TRUE(steps) << failed << Shown();
   EXPECT_TRUE(con_->Showed("*** ARRET ***")) << Shown();
   EXPECT_EQ(Received("KEPT").substr(0, 6), "HPHP48") << Shown();

@@ -35,15 +35,17 @@ bool AskLine(std::string& line) {
 
 }  // namespace
 
+// The port stays open from the first line to Esc, as in server mode.
 bool RemoteCommandCommand() {
+  SelectWindow(kWorkSlot, 0);
+  console::ClrScr();
+  if (!BeginTransfer()) return false;
   std::string line;
   while (AskLine(line)) {
     if (line.empty()) continue;
     console::ClrScr();
-    if (!BeginTransfer()) return false;
     std::string reply;
     TransferState.LastTransferOk = KermitRemoteCommand(hp48::Cp437ToCalculator(line), reply);
-    EndTransfer();
     if (TransferState.LastTransferOk) {
       console::ClrScr();
       ShowTextPages(hp48::CalculatorToCp437(reply));
@@ -51,5 +53,6 @@ bool RemoteCommandCommand() {
       KeepMessagesUntilAKey();
     }
   }
+  EndTransfer();
   return true;
 }

@@ -101,6 +101,8 @@ bool ServeCommand() {
   LogLine(a, base::Cp(end == kermit::ServerEnd::Stopped ? "*** ARRET ***" : "-> Serveur arrêté !"));
   TransferState.LastTransferOk = end == kermit::ServerEnd::Finished;
   EndTransfer();
+  // The work area whole again: the slot keeps the text window it was left with.
   SelectWindow(kWorkSlot, 0);
+  console::SetWindow(a.Left, a.Top, a.Right, a.Bottom);
   return true;
 }
