@@ -12,7 +12,7 @@
 #include "transfer/kermit/kermit.h"
 #include "transfer/kermit/server.h"
 #include "transfer/kermit/session.h"
-#include "transfer/kermit/link.h"
+#include "transfer/serial_line.h"
 #include "transfer/session.h"
 #include "transfer_fixture.h"
 
@@ -690,7 +690,7 @@ TEST_F(KermitCalculator, ServerRefusesAndGoesOnUntilFinish) {
     }
   });
   KeyWatchdog dog(10000);
-  kermit::SerialLink link(1);
+  transfer::SerialLine link(1);
   kermit::Session s(link);
   std::string seen;
   EXPECT_EQ(kermit::Serve(s, [&](const kermit::Served& e) { seen += e.Ok ? '+' : '-'; }), kermit::ServerEnd::Finished);
@@ -716,7 +716,7 @@ TEST_F(KermitCalculator, EscapeEndsServerMode) {
       console::PushKey(0x011B);
       last = kp::Read(line, 3000);
     });
-    kermit::SerialLink link(1);
+    transfer::SerialLine link(1);
     kermit::Session s(link);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(kermit::Serve(s, [](const kermit::Served&) {}), kermit::ServerEnd::Stopped);

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "kermit_fixture.h"
-#include "transfer/kermit/link.h"
+#include "transfer/serial_line.h"
 #include "transfer/kermit/server.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr int kPeerSeconds = 90;
 struct KermitServerInterop : KermitInterop {
   std::vector<kermit::Served> served;
   kermit::ServerEnd Serve() {
-    kermit::SerialLink link(1);
+    transfer::SerialLine link(1);
     kermit::Session s(link);
     return kermit::Serve(s, [&](const kermit::Served& e) { served.push_back(e); });
   }

@@ -7,7 +7,7 @@
 #include "transfer/kermit/init.h"
 #include "transfer/kermit/receive.h"
 #include "transfer/kermit/send.h"
-#include "transfer/xmodem/receiver.h"
+#include "transfer/names.h"
 
 namespace kermit {
 namespace {
@@ -34,12 +34,13 @@ enum class Wait { Command, Stop };
 Wait NextCommand(Session& s, Packet& p) {
   for (;;) {
     uint8_t b = 0;
-    switch (s.Line.Read(b, kIdleWaitMs)) {
-      case Link::Wait::Timeout: continue;
-      case Link::Wait::Key:
-        if (s.Line.TakeKey() == 0x1B) return Wait::Stop;
+    size_t got = 0;
+    switch (s.Line.Read(&b, 1, got, kIdleWaitMs)) {
+      case transfer::Wait::Timeout: continue;
+      case transfer::Wait::Key:
+        if ((s.Line.TakeKey() & 0xFF) == 0x1B) return Wait::Stop;
         continue;
-      case Link::Wait::Byte: break;
+      case transfer::Wait::Done: break;
     }
     Frame f;
     if (s.Parser.Feed(b, f) == FrameParser::Result::Frame && CheckFrame(f, 1, p)) return Wait::Command;

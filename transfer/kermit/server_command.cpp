@@ -10,11 +10,12 @@
 #include "dos/dos.h"
 #include "screen/window.h"
 #include "transfer/kermit/commands.h"
-#include "transfer/kermit/link.h"
 #include "transfer/kermit/server.h"
+#include "transfer/names.h"
+#include "transfer/serial_line.h"
 #include "transfer/session.h"
-#include "transfer/xmodem/packet.h"
-#include "transfer/xmodem/receiver.h"
+#include "transfer/state.h"
+#include "transfer/work_area.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ bool ServeCommand() {
   const Area a = WorkArea();
   Header(a);
   LiveArea(a);
-  kermit::SerialLink line(TransferState.SerialPort());
+  transfer::SerialLine line(TransferState.SerialPort());
   kermit::Session s(line);
   kermit::ServerEnd end = kermit::Serve(s, [&](const kermit::Served& e) {
     LogLine(a, ExchangeLine(e));
