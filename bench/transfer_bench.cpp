@@ -26,7 +26,13 @@
 //   ours_kermit   PgUp of the file (Kermit mode) to `kermit` receiving
 //   kermit_ours   `kermit` sending to PgDn without a name
 // Kermit's sender starts the exchange, so each run starts its receiver
-// first and is timed from the start of the sender. The relay also counts
+// first and is timed from the start of the sender.
+//
+// BM_KermitServer/<size>/<bps>: a C-Kermit client GETs the file from a
+// server and ends it (get, finish), timed from the client's start to its
+// end:
+//   kermit_server  `kermit` serving: the floor
+//   ours_server    server mode (Alt K) serving The relay also counts
 // the bytes that crossed: their line time over the run's time is the share
 // of the line used, against the stop-and-wait ceiling of these parameters,
 // where one side always waits while the other's packet is on the line
@@ -63,6 +69,7 @@
 #include "support/pty_peer.h"
 #include "support/pty_relay.h"
 #include "transfer/commands.h"
+#include "transfer/kermit/commands.h"
 #include "transfer/session.h"
 
 #ifndef LRZSZ_NOFLUSH
@@ -481,6 +488,50 @@ KermitOutcome KermitToOurs(int64_t size, double bps) {
   return Timed(line, bps, t0, t1);
 }
 
+// A C-Kermit client that GETs the file and finishes the server, from the
+// folder it stores into.
+std::vector<std::string> KermitClient(const Line& line, int64_t size) {
+  return CKermit(line.B(), "get " + FileName(size) + ", finish");
+}
+
+KermitOutcome KermitServerToKermit(int64_t size, double bps) {
+  Folders f = Prepare(size);
+  Line line(bps);
+  Peer server(line.A(), f.Snd, CKermit(line.A(), "server"), false);
+  LetReceiverStart();
+  auto t0 = Clock::now();
+  Peer client(line.B(), f.Rcv, KermitClient(line, size), false);
+  int got = client.Wait();
+  auto t1 = Clock::now();
+  int served = server.Wait();
+  if (got != 0 || served != 0 || !Arrived(f.Rcv, size))
+    return {{0, "C-Kermit server pair failed: client " + std::to_string(got) + ", server " + std::to_string(served)}};
+  return Timed(line, bps, t0, t1);
+}
+
+KermitOutcome OurServerToKermit(int64_t size, double bps) {
+  Folders f = Prepare(size);
+  Line line(bps);
+  KermitSide ours(line);
+  if (dos::ChangeFolder("T:\\SND") != dos::Ok) return {{0, "no serving folder"}};
+  Watchdog dog(*Console);
+  Clock::time_point t0;
+  std::unique_ptr<Peer> client;
+  std::thread start([&] {
+    LetReceiverStart();
+    t0 = Clock::now();
+    client = std::make_unique<Peer>(line.B(), f.Rcv, KermitClient(line, size), false);
+  });
+  bool ran = ServeCommand();
+  start.join();
+  int status = client->Wait();
+  auto t1 = Clock::now();
+  DropKeysLeft();
+  if (!ran || !TransferState.LastTransferOk || status != 0 || !Arrived(f.Rcv, size))
+    return {{0, "our Kermit server failed, kermit exit " + std::to_string(status)}};
+  return Timed(line, bps, t0, t1);
+}
+
 // One round: the pair and our two directions back to back over fresh
 // lines. Times (kermit_pair, ours_kermit, kermit_ours) in seconds, line
 // shares (the same names with _line) as fractions.
@@ -509,11 +560,36 @@ void BM_Kermit(benchmark::State& state) {
   }
 }
 
+void BM_KermitServer(benchmark::State& state) {
+  if (!KermitAvailable()) return state.SkipWithError("kermit or timeout missing");
+  const int64_t size = state.range(0);
+  const auto bps = static_cast<double>(state.range(1));
+  double t[2] = {0, 0};
+  for (auto _ : state) {
+    KermitOutcome runs[2] = {KermitServerToKermit(size, bps), {}};
+    if (runs[0].Run.Failure.empty()) runs[1] = OurServerToKermit(size, bps);
+    for (const KermitOutcome& r : runs)
+      if (!r.Run.Failure.empty()) return state.SkipWithError(r.Run.Failure.c_str());
+    state.SetIterationTime(runs[0].Run.Seconds + runs[1].Run.Seconds);
+    for (int i = 0; i < 2; ++i) t[i] += runs[i].Run.Seconds;
+  }
+  using C = benchmark::Counter;
+  state.counters["kermit_server"] = C(t[0], C::kAvgIterations);
+  state.counters["ours_server"] = C(t[1], C::kAvgIterations);
+}
+
 // 10 KB of random bytes at 960 bytes/s (about 15 KB on the line once
 // prefixed and framed, some 16 s a run), median of 3 rounds: the line is
 // busy 98 % of the time either way, so what separates the pairs is tens of
 // milliseconds of turnaround, which a busy moment of the machine can move.
 BENCHMARK(BM_Kermit)->Args({10240, 960})->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The same 10 KB, served: median of 3 rounds.
+BENCHMARK(BM_KermitServer)
+    ->Args({10240, 960})
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

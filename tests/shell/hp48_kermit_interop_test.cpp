@@ -49,9 +49,9 @@ class AnsweringConsole : public console::headless::HeadlessConsole {
 // A string object as the calculator stores it in binary mode: the header
 // of this ROM (revision R), the prolog 02A2Ch and the length in nibbles
 // (both five nibbles, low nibble first), then the characters.
-std::string StringObject(const std::string& chars) {
+std::string StringObject(const std::string& chars, char rom = 'R') {
   uint64_t v = 0x02A2C | (static_cast<uint64_t>(5 + 2 * chars.size()) << 20);
-  std::string o = "HPHP48-R";
+  std::string o = std::string("HPHP48-") + rom;
   for (int i = 0; i < 5; ++i) o += static_cast<char>((v >> (8 * i)) & 0xFF);
   return o + chars;
 }
@@ -71,7 +71,7 @@ class Hp48KermitInterop : public ::testing::Test {
   void SetUp() override {
     if (EmulatedCalculator::HarnessFolder().empty()) GTEST_SKIP() << "no HP48 emulator harness (../shared/hp48emu)";
     calc_ = std::make_unique<EmulatedCalculator>(dir_.Path() + "/emu");
-    switch (calc_->Start()) {
+    switch (calc_->Start(Model())) {
       case EmulatedCalculator::Outcome::Ready: break;
       case EmulatedCalculator::Outcome::NoEmulator: GTEST_SKIP() << "no HP48 emulator here:\n" << calc_->LastOutput();
       case EmulatedCalculator::Outcome::Failed:
@@ -104,6 +104,8 @@ class Hp48KermitInterop : public ::testing::Test {
     dos::InitDrives();
     calc_.reset();
   }
+  virtual std::string Model() const { return "gx"; }
+  void BackupAndRestore();
   // The command's lines, for failure messages.
   std::string Shown() const { return con_->Dump(); }
   std::string Received(const std::string& name) const { return dir_.Read("T/RCV/" + name); }
@@ -185,10 +187,10 @@ TEST_F(Hp48KermitInterop, DirectoryFinishThenTheCalculatorSends) {
 // calculator: SEND, KGET, then a backup with ARCHIVE to :IO:, changes, and
 // RESTORE of it fetched back, which brings the archived state back. Escape ends
 // server mode.
-TEST_F(Hp48KermitInterop, BackupAndRestoreThroughServerMode) {
+void Hp48KermitInterop::BackupAndRestore() {
   ASSERT_TRUE(calc_->Run("35 NEG SF")) << calc_->Screen();
   ASSERT_TRUE(calc_->Run("1 'KEPT' STO 2 'GONE' STO")) << calc_->Screen();
-  dir_.Write("T/RCV/FROMPC", StringObject("from the PC"));
+  dir_.Write("T/RCV/FROMPC", StringObject("from the PC", Model() == "sx" ? 'J' : 'R'));
   bool steps = false;
   std::string failed;
   std::thread user([&] {
@@ -231,6 +233,14 @@ TEST_F(Hp48KermitInterop, BackupAndRestoreThroughServerMode) {
   EXPECT_EQ(screen.find("1:                  -1"), std::string::npos) << screen;
 }
 
+TEST_F(Hp48KermitInterop, BackupAndRestoreThroughServerMode) { BackupAndRestore(); }
+
+// The same on the S/SX ROM.
+class Hp48SxKermitInterop : public Hp48KermitInterop {
+  std::string Model() const override { return "sx"; }
+};
+TEST_F(Hp48SxKermitInterop, BackupAndRestoreThroughServerMode) { BackupAndRestore(); }
+
 // Alt E on the calculator: its stack comes back as text, a command sets
 // binary mode (a GET then brings the object, where before it brought
 // text, and said so), a purge happens, the calculator's error shows as its
@@ -263,6 +273,31 @@ TEST_F(Hp48KermitInterop, RemoteCommands) {
   con_->Keys("Enter");
   ASSERT_TRUE(ReceiveCommand());
   EXPECT_TRUE(Received("KV") == StringObject("HELLO")) << Received("KV").substr(0, 40);
+  dog.Disarm();
+  EXPECT_FALSE(dog.Fired()) << "a command had to be stopped with Escape";
+}
+
+// Alt D on the calculator: a directory made with Alt E shows in the list,
+// Enter goes into it, PgDn fetches its variable, Del purges it after O,
+// Backspace goes up again.
+TEST_F(Hp48KermitInterop, VariablesAsAList) {
+  ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->Diagnostics();
+  KeyWatchdog dog(kCommandMs * 2);
+  con_->Type("'SUBD' CRDIR SUBD \"IN SUB\" 'SV' STO UPDIR");
+  con_->Keys("Enter Space Esc");
+  ASSERT_TRUE(RemoteCommandCommand());
+  // The newest variable comes first: SUBD.
+  con_->Keys("Home Enter PgDn Space Delete");
+  con_->Type("O");
+  con_->Keys("Backspace Esc");
+  ASSERT_TRUE(RemoteDirectoryCommand());
+  EXPECT_TRUE(con_->Showed("{ HOME SUBD }")) << Shown();
+  bool listed = false;
+  for (const std::string& s : con_->Screens) listed = listed || std::regex_search(s, std::regex(" SUBD +[0-9.]+ Directory"));
+  EXPECT_TRUE(listed) << Shown();
+  EXPECT_TRUE(con_->Showed("Supprimer SV (O/N) ?")) << Shown();
+  EXPECT_TRUE(con_->Showed("(vide)")) << Shown();
+  EXPECT_TRUE(Received("SV") == StringObject("IN SUB")) << Received("SV").size();
   dog.Disarm();
   EXPECT_FALSE(dog.Fired()) << "a command had to be stopped with Escape";
 }

@@ -45,24 +45,6 @@ std::vector<std::string> TextRows(const std::string& text, size_t width) {
 
 bool KermitMode() { return InfoOf(TransferSettingsOf(AppSettings).Protocol).RemoteDirectory != nullptr; }
 
-bool RemoteDirectoryCommand() {
-  ClearWorkArea();
-  if (!BeginTransfer()) return false;
-  std::string text;
-  bool cut = false;
-  TransferState.LastTransferOk = TransferState.Protocol->RemoteDirectory(text, &cut);
-  EndTransfer();
-  if (TransferState.LastTransferOk) {
-    // A reply longer than what is kept says so on its last page.
-    if (cut) text += base::Cp("\r\n*** Réponse coupée : 64 Ko gardés ***\r\n");
-    console::ClrScr();
-    ShowTextPages(text);
-  } else {
-    KeepMessagesUntilAKey();
-  }
-  return true;
-}
-
 bool FinishServerCommand() {
   ClearWorkArea();
   if (!BeginTransfer()) return false;
