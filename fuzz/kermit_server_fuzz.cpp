@@ -27,7 +27,8 @@ struct FuzzLine : MemoryLine {
 };
 
 const fs::path& Outside() {
-  static const fs::path p = fs::path(FuzzFolder()).parent_path() / (fs::path(FuzzFolder()).filename().string() + ".out");
+  static const fs::path p =
+      fs::path(FuzzFolder()).parent_path() / (fs::path(FuzzFolder()).filename().string() + ".out");
   return p;
 }
 
@@ -54,8 +55,8 @@ void Check() {
     const std::string n = e.path().filename().string();
     const fs::file_status st = fs::symlink_status(e.path());
     bool asMade = n == "SUB"    ? fs::is_directory(st) && fs::is_empty(e.path())
-                   : n == "LINK" ? fs::is_symlink(st)
-                                 : fs::is_regular_file(st);
+                  : n == "LINK" ? fs::is_symlink(st)
+                                : fs::is_regular_file(st);
     if (!asMade) abort();
   }
   if (Content(Outside() / "KEPT.TXT") != "kept") abort();

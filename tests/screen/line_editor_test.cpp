@@ -29,7 +29,7 @@ TEST_F(LineEditorTest, EditingKeys) {
       {"2 3 +", "Enter", "2 3 +"},
       {"abc", "Left Left Backspace Enter", "bc"},
       {"abc", "Home Delete End Backspace Enter", "b"},
-      {"ac", "Left Right Left", "ac"},  // no Enter: ends with Esc below
+      {"ac", "Left Right Left", "ac"},      // no Enter: ends with Esc below
       {"0123456789", "Enter", "01234567"},  // at most 8 characters
   };
   for (const Case& c : cases) {
@@ -75,8 +75,8 @@ TEST_F(LineEditorTest, History) {
   struct Case {
     const char* Keys;
     const char* Line;
-  } cases[] = {{"Up Enter", "2 3 +"}, {"Up Up Up Up Enter", "MEM"}, {"Up Up Down Enter", "2 3 +"},
-               {"Up Down x Enter", "x"}};
+  } cases[] = {
+      {"Up Enter", "2 3 +"}, {"Up Up Up Up Enter", "MEM"}, {"Up Up Down Enter", "2 3 +"}, {"Up Down x Enter", "x"}};
   for (const Case& c : cases) {
     LineHistory copy = h;
     hc->Keys(c.Keys);

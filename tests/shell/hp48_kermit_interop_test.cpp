@@ -293,7 +293,8 @@ TEST_F(Hp48KermitInterop, VariablesAsAList) {
   ASSERT_TRUE(RemoteDirectoryCommand());
   EXPECT_TRUE(con_->Showed("{ HOME SUBD }")) << Shown();
   bool listed = false;
-  for (const std::string& s : con_->Screens) listed = listed || std::regex_search(s, std::regex(" SUBD +[0-9.]+ Directory"));
+  for (const std::string& s : con_->Screens)
+    listed = listed || std::regex_search(s, std::regex(" SUBD +[0-9.]+ Directory"));
   EXPECT_TRUE(listed) << Shown();
   EXPECT_TRUE(con_->Showed("Supprimer SV (O/N) ?")) << Shown();
   EXPECT_TRUE(con_->Showed("(vide)")) << Shown();
@@ -303,4 +304,3 @@ TEST_F(Hp48KermitInterop, VariablesAsAList) {
 }
 
 }  // namespace
-

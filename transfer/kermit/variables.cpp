@@ -32,9 +32,7 @@ struct Browser {
   bool Cut = false;
 };
 
-bool IsNumber(const std::string& s) {
-  return !s.empty() && s.find_first_not_of("0123456789.") == std::string::npos;
-}
+bool IsNumber(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789.") == std::string::npos; }
 
 // A calculator's variable line has a size and a checksum in digits.
 bool CalculatorListing(const std::string& text, const hp48::DirectoryList& list) {
@@ -116,8 +114,8 @@ std::string Padded(std::string s, size_t n, bool right = false) {
 std::string RowText(const Browser& b, int i) {
   const hp48::Variable& v = b.List.Variables[static_cast<size_t>(i)];
   std::string row = b.Marked[static_cast<size_t>(i)] ? "\xFE" : " ";
-  row += Padded(hp48::CalculatorToCp437(v.Name), 12) + " " + Padded(v.Size, 8, true) + " " + Padded(v.Type, 12) +
-         " " + Padded(v.Checksum, 6, true);
+  row += Padded(hp48::CalculatorToCp437(v.Name), 12) + " " + Padded(v.Size, 8, true) + " " + Padded(v.Type, 12) + " " +
+         Padded(v.Checksum, 6, true);
   return Padded(row, static_cast<size_t>(Width()));
 }
 
@@ -204,7 +202,7 @@ Step OnKey(Browser& b) {
     case key::Delete:
       if (count > 0 && AskPurge(b.List.Variables[static_cast<size_t>(b.Current)]))
         return Command("'" + b.List.Variables[static_cast<size_t>(b.Current)].Name + "' PURGE") ? Step::Reload
-                                                                                                   : Step::End;
+                                                                                                : Step::End;
       break;
     default: break;
   }
