@@ -34,6 +34,41 @@ void Recall(Line& l, const std::string& text) {
   l.First = 0;
 }
 
+// An extended key: moves, deletion, the history.
+void ExtendedKey(Line& l, uint8_t scan, const LineHistory& history, size_t& recalled) {
+  namespace k = console::key;
+  switch (scan) {
+    case k::Left: l.Cursor -= l.Cursor > 0 ? 1 : 0; break;
+    case k::Right: l.Cursor += l.Cursor < l.Text.size() ? 1 : 0; break;
+    case k::Home: l.Cursor = 0; break;
+    case k::End: l.Cursor = l.Text.size(); break;
+    case k::Delete:
+      if (l.Cursor < l.Text.size()) l.Text.erase(l.Cursor, 1);
+      break;
+    case k::Up:
+      if (recalled > 0) Recall(l, history.Lines[--recalled]);
+      break;
+    case k::Down:
+      if (recalled < history.Lines.size()) {
+        ++recalled;
+        Recall(l, recalled < history.Lines.size() ? history.Lines[recalled] : std::string());
+      }
+      break;
+    default: break;
+  }
+}
+
+// A character key other than Enter and Esc.
+void CharacterKey(Line& l, uint8_t ch, size_t maxLen) {
+  if (ch == kBackspace) {
+    if (l.Cursor > 0) l.Text.erase(--l.Cursor, 1);
+  } else if (ch < 32 || ch == 127 || l.Text.size() >= maxLen) {
+    Beep();
+  } else {
+    l.Text.insert(l.Cursor++, 1, static_cast<char>(ch));
+  }
+}
+
 }  // namespace
 
 bool EditLine(int x, int y, int width, size_t maxLen, LineHistory& history, std::string& text) {
@@ -49,37 +84,9 @@ bool EditLine(int x, int y, int width, size_t maxLen, LineHistory& history, std:
       return true;
     }
     if (ch == kEscape) return false;
-    if (ch == kBackspace) {
-      if (l.Cursor > 0) l.Text.erase(--l.Cursor, 1);
-      continue;
-    }
-    if (ch != 0) {
-      if (ch < 32 || ch == 127 || l.Text.size() >= maxLen) {
-        Beep();
-        continue;
-      }
-      l.Text.insert(l.Cursor++, 1, static_cast<char>(ch));
-      continue;
-    }
-    namespace k = console::key;
-    switch (console::ReadKey()) {
-      case k::Left: l.Cursor -= l.Cursor > 0 ? 1 : 0; break;
-      case k::Right: l.Cursor += l.Cursor < l.Text.size() ? 1 : 0; break;
-      case k::Home: l.Cursor = 0; break;
-      case k::End: l.Cursor = l.Text.size(); break;
-      case k::Delete:
-        if (l.Cursor < l.Text.size()) l.Text.erase(l.Cursor, 1);
-        break;
-      case k::Up:
-        if (recalled > 0) Recall(l, history.Lines[--recalled]);
-        break;
-      case k::Down:
-        if (recalled < history.Lines.size()) {
-          ++recalled;
-          Recall(l, recalled < history.Lines.size() ? history.Lines[recalled] : std::string());
-        }
-        break;
-      default: break;
-    }
+    if (ch == 0)
+      ExtendedKey(l, console::ReadKey(), history, recalled);
+    else
+      CharacterKey(l, ch, maxLen);
   }
 }

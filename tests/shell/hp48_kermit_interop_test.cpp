@@ -145,17 +145,18 @@ TEST_F(Hp48KermitInterop, SendThenGetBackTheSameBytes) {
   EXPECT_FALSE(dog.Fired()) << "a command had to be stopped with Escape";
 }
 
-// Alt D lists the calculator's variables (its first line names the
-// folder), Alt F ends its server; then PgDn without a name takes what the
+// Alt D lists the calculator's variables (the path on top), Alt F ends
+// its server; then PgDn without a name takes what the
 // calculator's own SEND sends.
 TEST_F(Hp48KermitInterop, DirectoryFinishThenTheCalculatorSends) {
   ASSERT_TRUE(calc_->Run("\"HELLO\" 'KV' STO")) << calc_->Screen();
   ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->Diagnostics();
   KeyWatchdog dog(kCommandMs);
+  con_->Keys("Esc");  // the list, once shown, ends
   ASSERT_TRUE(RemoteDirectoryCommand());
   EXPECT_TRUE(TransferState.LastTransferOk) << Shown();
   EXPECT_TRUE(con_->Showed("{ HOME }")) << Shown();
-  EXPECT_TRUE(con_->Showed("KV ")) << Shown();
+  EXPECT_TRUE(con_->Showed(" KV ")) << Shown();
 
   ASSERT_TRUE(FinishServerCommand());
   EXPECT_TRUE(TransferState.LastTransferOk) << Shown();
