@@ -86,7 +86,8 @@ bool Command(const std::string& line, std::string* reply = nullptr) {
 enum class Load { Listed, Text, Failed };
 Load Read(Browser& b, std::string& text) {
   ClearWorkArea();
-  if (!KermitRemoteDirectory(text, &b.Cut)) {
+  TransferState.LastTransferOk = KermitRemoteDirectory(text, &b.Cut);
+  if (!TransferState.LastTransferOk) {
     KeepMessagesUntilAKey();
     return Load::Failed;
   }
@@ -135,7 +136,7 @@ void Draw(Browser& b) {
             i == b.Current ? kBarAttr : kTextAttr);
   }
   if (count == 0) WriteAt(1, 2, base::Cp(" (vide)"), kTextAttr);
-  std::string keys = base::Cp("\x11\xD9 entre/marque  \x1B monte  Pg\x19 reçoit  Suppr  ESC");
+  std::string keys = base::Cp("◄┘ entre/marque  ← monte  Pg↓ reçoit  Suppr  ESC");
   if (b.Cut) keys = base::Cp("Réponse coupée : 64 Ko gardés  ") + keys;
   WriteAt(1, static_cast<uint8_t>(rows + 2), keys.substr(0, static_cast<size_t>(Width())), kTextAttr);
 }
