@@ -83,6 +83,7 @@ void SendAsked(Session& s, const Packet& p, Served& done) {
 void Receive(Session& s, const Packet& p, Served& done) {
   Sink files;
   done.Ok = ReceiveBatch(s, files, &p);
+  done.Stored = files.FilesStored;
   for (const Sink::Arrived& a : files.Files) {
     if (!done.Name.empty()) done.Name += " ";
     done.Name += a.Name;

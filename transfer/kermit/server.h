@@ -19,6 +19,7 @@ struct Served {
   std::string Name;  // the file received or sent, as the client named it
   int64_t Size = -1;
   bool Ok = false;
+  int Stored = 0;  // files kept in the current folder
 };
 
 enum class ServerEnd { Finished, Stopped };

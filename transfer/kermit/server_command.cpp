@@ -96,6 +96,7 @@ bool ServeCommand() {
   transfer::SerialLine line(TransferState.SerialPort());
   kermit::Session s(line);
   kermit::ServerEnd end = kermit::Serve(s, [&](const kermit::Served& e) {
+    TransferState.FilesStored += e.Stored;  // the folder list is read again after
     LogLine(a, ExchangeLine(e));
     LiveArea(a);
   });
