@@ -455,8 +455,11 @@ bool StringUtf8(const Nibbles& n, uint64_t at, std::string& utf8) {
   const uint64_t len = n.Field(at + 5, 5);
   if (len < 5 || at + 5 + len > n.Count) return false;
   utf8.clear();
-  for (uint64_t i = 0; i < (len - 5) / 2; ++i)
-    base::AppendUtf8(utf8, CalculatorToUnicode(static_cast<uint8_t>(n.Field(at + 10 + 2 * i, 2))));
+  for (uint64_t i = 0; i < (len - 5) / 2; ++i) {
+    const auto ch = static_cast<uint8_t>(n.Field(at + 10 + 2 * i, 2));
+    base::AppendUtf8(utf8, CalculatorToUnicode(ch));
+    if (ch == 0x81) base::AppendUtf8(utf8, U'\u0304');  // x̄: x and a combining macron
+  }
   return true;
 }
 

@@ -341,11 +341,11 @@ TEST(ElementTree, SizeWalkTakesAnEntryOfNoName) {
 }
 
 TEST(ElementTree, ExportFormsOfStringsAndArrays) {
-  std::string file = Obj().Str("r\xE9sum\xE9\n\x8D").File();
+  std::string file = Obj().Str("r\xE9sum\xE9\n\x8D\x81").File();
   hp48::Nibbles n{reinterpret_cast<const uint8_t*>(file.data()) + 8, (file.size() - 8) * 2};
   std::string text;
   ASSERT_TRUE(hp48::StringUtf8(n, 0, text));
-  EXPECT_EQ(text, "résumé\n→");
+  EXPECT_EQ(text, "résumé\n→x\u0304");
   EXPECT_TRUE(hp48::ArrayCsvLines(n, 0).empty());
 
   std::string matrix =
