@@ -3,8 +3,8 @@
 // checked as a GROB, the window opened over the whole screen (headless, 25
 // lines), the picture drawn, Esc read and the screen given back. Floor:
 // the file read once in one piece with open(2) and read(2). Target:
-// Picture / ReadFloor at most 3. BM_ReadDos reads it once through the DOS
-// layer, for comparison.
+// Picture / ReadFloor at most 3. BM_ReadDos reads it once through an open
+// DOS file (Open, FileSize, Read), for comparison.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

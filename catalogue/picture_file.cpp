@@ -14,14 +14,9 @@ constexpr uint32_t kMaxFileBytes = 16u << 20;
 enum class ReadOutcome { Ok, Unreadable, TooLarge };
 
 ReadOutcome ReadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
-  dos::File f;
-  uint32_t size = 0, done = 0;
-  if (dos::Open(f, path, dos::Mode::Read) != dos::Ok || dos::FileSize(f, size) != dos::Ok)
-    return ReadOutcome::Unreadable;
-  if (size > kMaxFileBytes) return ReadOutcome::TooLarge;
-  bytes.resize(size);
-  if (size > 0 && (dos::Read(f, bytes.data(), size, done) != dos::Ok || done != size)) return ReadOutcome::Unreadable;
-  return ReadOutcome::Ok;
+  uint64_t size = 0;
+  if (dos::ReadWholeFile(path, kMaxFileBytes, bytes, size) != dos::Ok) return ReadOutcome::Unreadable;
+  return size > kMaxFileBytes ? ReadOutcome::TooLarge : ReadOutcome::Ok;
 }
 
 bool FitsTheCalculator(uint32_t width, uint32_t height) {

@@ -187,6 +187,12 @@ int Sync(File& f);                         // data on the disk
 // buffer. Only for a file that nothing else writes while it is open.
 void SetReadBuffer(File& f, uint32_t bytes);
 
+// Reads a whole existing file as Open and Read would, in one piece: size is
+// its size in bytes; bytes holds them when there are no more than maxBytes
+// (a larger file is left unread, bytes empty). A file that shrinks during
+// the read gives ReadFault.
+int ReadWholeFile(std::string_view dosPath, uint64_t maxBytes, std::vector<uint8_t>& bytes, uint64_t& size);
+
 int Rename(std::string_view oldDosPath, std::string_view newDosPath);  // replaces the target
 int Erase(std::string_view dosPath);
 

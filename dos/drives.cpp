@@ -289,7 +289,7 @@ int WalkComponents(const std::vector<std::string_view>& parts, bool trailing, Re
 
 }  // namespace
 
-int Resolve(std::string_view dosPath, Resolved& r) {
+int ResolveWay(std::string_view dosPath, Resolved& r) {
   DriveTable& t = Table();
   r = Resolved{};
   std::string_view rest = dosPath;
@@ -313,6 +313,10 @@ int Resolve(std::string_view dosPath, Resolved& r) {
   bool trailing = !rest.empty() && IsSep(rest.back());
   if (int e = WalkComponents(parts, trailing, r); e != Ok) return e;
   r.HostFolder = HostOf(r.Drive, r.Folder);
+  return Ok;
+}
+
+int LookUpLeaf(Resolved& r) {
   if (r.Leaf.empty()) return Ok;
   if (FolderNames(r.HostFolder, r.Index) != Ok) return PathNotFound;
   int i = Lookup(*r.Index, r.Leaf);
@@ -322,6 +326,11 @@ int Resolve(std::string_view dosPath, Resolved& r) {
     r.LeafIsDir = r.Index->Names->IsDir(i);
   }
   return Ok;
+}
+
+int Resolve(std::string_view dosPath, Resolved& r) {
+  if (int e = ResolveWay(dosPath, r); e != Ok) return e;
+  return LookUpLeaf(r);
 }
 
 int ResolveFolder(std::string_view dosPath, Resolved& r) {

@@ -18,14 +18,19 @@ namespace detail {
 
 // Files are opened non-blocking, so that a FIFO or a device in place of a
 // file never holds the program; anything but a regular file is refused, and
-// the descriptor of a file goes back to blocking.
+// the descriptor of a file goes back to blocking. This layer opens with no
+// status flag but O_NONBLOCK, so that setting none clears it in one call.
 int AdoptFd(File& f, int fd, const std::string& host, uint32_t recSize) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return AccessDenied;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return AdoptRegular(f, fd, host, recSize);
+}
+
+int AdoptRegular(File& f, int fd, const std::string& host, uint32_t recSize) {
+  fcntl(fd, F_SETFL, 0);
   f.Fd = fd;
   f.RecSize = recSize == 0 ? 1 : recSize;
   f.HostName = host;
@@ -34,6 +39,42 @@ int AdoptFd(File& f, int fd, const std::string& host, uint32_t recSize) {
 }
 
 std::string NewHostPath(const Resolved& r) { return JoinHost(r.HostFolder, Cp437ToUtf8(NormalizeDosName(r.Leaf))); }
+
+namespace {
+
+// fd when it is open on a regular file (st tells about it), else -1 and
+// nothing left open.
+int RegularOrClose(int fd, struct stat& st) {
+  if (fd < 0 || (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))) return fd;
+  close(fd);
+  return -1;
+}
+
+}  // namespace
+
+// A leaf named exactly as a file the folder held when its names were last
+// read is opened at once: a regular file of that very host name is the
+// entry the look-up would give (the host name as given is tried first, and
+// every regular file is among the names), so the folder need not be asked
+// whether its names changed. Anything else takes the look-up.
+int OpenExisting(std::string_view dosPath, int flags, std::string& host, int& fd, struct stat& st) {
+  fd = -1;
+  Resolved r;
+  if (int e = ResolveWay(dosPath, r); e != Ok) return e;
+  flags |= O_CLOEXEC | O_NONBLOCK;
+  if (!r.Leaf.empty() && CachedFileNamed(r.HostFolder, r.Leaf)) {
+    host = JoinHost(r.HostFolder, r.Leaf);
+    if ((fd = RegularOrClose(open(host.c_str(), flags), st)) >= 0) return Ok;
+  }
+  if (int e = LookUpLeaf(r); e != Ok) return e;
+  if (r.Leaf.empty() || r.LeafIsDir) return AccessDenied;
+  if (!r.Found) return FileNotFound;
+  host = JoinHost(r.HostFolder, r.LeafHost);
+  int opened = open(host.c_str(), flags);
+  if (opened < 0) return ErrnoToDos(errno);
+  fd = RegularOrClose(opened, st);
+  return fd >= 0 ? Ok : AccessDenied;
+}
 
 }  // namespace detail
 
@@ -166,14 +207,11 @@ void SetReadBuffer(File& f, uint32_t bytes) {
 
 int Open(File& f, std::string_view dosPath, Mode mode, uint32_t recSize) {
   Close(f);
-  detail::Resolved r;
-  if (int e = detail::Resolve(dosPath, r); e != Ok) return e;
-  if (r.Leaf.empty() || r.LeafIsDir) return AccessDenied;
-  if (!r.Found) return FileNotFound;
-  std::string host = detail::JoinHost(r.HostFolder, r.LeafHost);
-  int fd = open(host.c_str(), (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return detail::ErrnoToDos(errno);
-  return detail::AdoptFd(f, fd, host, recSize);
+  std::string host;
+  int fd = -1;
+  struct stat st {};
+  if (int e = detail::OpenExisting(dosPath, mode == Mode::Read ? O_RDONLY : O_RDWR, host, fd, st); e != Ok) return e;
+  return detail::AdoptRegular(f, fd, host, recSize);
 }
 
 namespace {

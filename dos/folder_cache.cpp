@@ -157,6 +157,16 @@ int Lookup(const FolderIndex& index, std::string_view name) {
   return FindKey(index.ByFold, nullptr, Fold(name));
 }
 
+bool CachedFileNamed(const std::string& hostDir, std::string_view host) {
+  for (Cached& c : Cache()) {
+    if (c.Path != hostDir) continue;
+    c.Used = ++Clock();
+    int i = c.Index->Names->FindHost(host);
+    return i >= 0 && !c.Index->Names->IsDir(i);
+  }
+  return false;
+}
+
 void ForgetFolders() { Cache().clear(); }
 
 }  // namespace dos::detail

@@ -57,6 +57,10 @@ int FolderNames(const std::string& hostDir, std::shared_ptr<const FolderIndex>& 
 // for host names CP437 cannot show. A name with wildcards only matches a
 // host name written so.
 int Lookup(const FolderIndex& index, std::string_view name);
+// True when the cache holds the names of hostDir as last read and a file
+// (not a folder) of exactly that host name is among them. No stat: the
+// answer may be out of date, a hint to be checked on the disk.
+bool CachedFileNamed(const std::string& hostDir, std::string_view host);
 // Drops the cache; called when this layer adds, removes or renames entries.
 void ForgetFolders();
 // --- Searches (search.cpp) -------------------------------------------------------
@@ -81,6 +85,10 @@ struct Resolved {
   std::shared_ptr<const FolderIndex> Index;  // the names of HostFolder, when Leaf was looked up
 };
 int Resolve(std::string_view dosPath, Resolved& r);
+// Resolve in two steps: the folders on the way (Drive, Folder, HostFolder
+// and Leaf), then the leaf looked up in its folder's names.
+int ResolveWay(std::string_view dosPath, Resolved& r);
+int LookUpLeaf(Resolved& r);
 // Resolve, with the whole path naming a folder.
 int ResolveFolder(std::string_view dosPath, Resolved& r);
 std::string DosFolderName(int drive, const std::vector<std::string>& folder);
@@ -88,6 +96,12 @@ std::string DosFolderName(int drive, const std::vector<std::string>& folder);
 // --- Files (files.cpp) ----------------------------------------------------------
 // Makes f the open file fd (a regular file, else AccessDenied and fd closed).
 int AdoptFd(File& f, int fd, const std::string& host, uint32_t recSize);
+// The same for an fd already known to be on a regular file.
+int AdoptRegular(File& f, int fd, const std::string& host, uint32_t recSize);
+// Opens the existing file a DOS path names, never waiting (O_NONBLOCK; flags
+// give the access mode): fd on a regular file, st its fstat, host its path;
+// anything but a regular file gives AccessDenied and leaves nothing open.
+int OpenExisting(std::string_view dosPath, int flags, std::string& host, int& fd, struct stat& st);
 // The host path a new entry of r's name gets in r's folder.
 std::string NewHostPath(const Resolved& r);
 // The host path is no longer one to remove at the exit (erased or renamed).

@@ -114,6 +114,7 @@ void WriteAt(uint8_t x, uint8_t y, const std::string& text, uint8_t attr) {
 void FillAt(uint8_t x, uint8_t y, uint8_t count, uint8_t ch, uint8_t attr) {
   int col, row, fit;
   if (!ClipRun(x, y, count, col, row, fit)) return;
+  if (fit == 1) return console::PutCell(col, row, console::Cell{ch, attr});  // a frame's side: no run to copy
   std::array<console::Cell, 256> cells;
   std::fill_n(cells.begin(), fit, console::Cell{ch, attr});
   console::PutCells(col, row, cells.data(), fit);
