@@ -13,6 +13,7 @@
 #include "dos/dos.h"
 #include "support/memory_line.h"
 #include "support/tempdir.h"
+#include "transfer/kermit/client.h"
 #include "transfer/kermit/init.h"
 #include "transfer/kermit/packet.h"
 #include "transfer/kermit/receive.h"
@@ -176,6 +177,41 @@ TEST_F(KermitSessionTest, EscapeWhileWaitingTellsThePeerWhenItCanRead) {
     EXPECT_EQ(sent[2].Seq, c.ErrorSeq) << c.What;
     EXPECT_EQ(l.Now, pressed + c.ErrorAfterMs) << c.What;
   }
+}
+
+// A server whose directory reply never ends (D packets of line ends, as a
+// hostile one sent them): the counter shows its bytes as they come, what is
+// kept stays within the bound, and Escape ends it at once.
+TEST_F(KermitSessionTest, AnEndlessDirectoryReplyIsBoundedAndEscapeEndsIt) {
+  size_t replies = 0;
+  int64_t pressed = -1;
+  line.OnWrite = [&](MemoryLine& l, std::string_view w) {
+    FrameParser parser;
+    Frame f;
+    Packet p;
+    for (char c : w) {
+      if (parser.Feed(static_cast<uint8_t>(c), f) != FrameParser::Result::Frame || !CheckFrame(f, 1, p)) continue;
+      if (p.Type == 'G') l.Send(Frame1('S', 0, PeerInit()));
+      if (p.Type != 'Y') continue;
+      std::string newlines;
+      for (int i = 0; i < 22; ++i) newlines += "#M#J";
+      l.Send(Frame1(p.Seq == 0 ? 'X' : 'D', (p.Seq + 1) & 63, p.Seq == 0 ? "" : newlines), 10);
+      if (++replies == 3000) {  // 130 KB of line ends: the user gives up
+        l.PressKey(kEscape, 5);
+        pressed = l.Now + 15;
+      }
+    }
+  };
+  std::string text;
+  bool cut = false;
+  EXPECT_FALSE(RemoteDirectory(s, text, &cut));
+  EXPECT_EQ(s.Why, Failure::Stopped);
+  EXPECT_EQ(text.size(), kMaxReplyText);
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(text.find_first_not_of("\r\n"), std::string::npos);
+  EXPECT_EQ(line.Now, pressed);  // at the key, not at the end of a wait
+  EXPECT_EQ(Types(Sent()).back(), 'E');
+  EXPECT_TRUE(Shows("octets")) << hc->Dump();
 }
 
 // A sender whose packets come one per ACK of ours; dup: that packet comes
