@@ -2,6 +2,7 @@
 #include "catalogue/browser_state.h"
 #include "catalogue/commands.h"
 #include "catalogue/editor.h"
+#include "catalogue/form.h"
 #include "catalogue/listing.h"
 #include "catalogue/send_entry.h"
 #include "catalogue/sort.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "catalogue/editor.h"
+#include "catalogue/form.h"
 #include "screen/field_editor.h"
 #include "screen/text.h"
 #include "screen/window.h"

@@ -1,6 +1,7 @@
 // E and S of the catalogue browser: editing and deleting the record shown.
 #include "catalogue/browser_state.h"
 #include "catalogue/editor.h"
+#include "catalogue/form.h"
 #include "screen/command_key.h"
 #include "base/cp437.h"
 #include "screen/error_panel.h"

@@ -1,6 +1,6 @@
 // The record form, the key bar and the key help of the catalogue browser.
 #include "catalogue/browser_state.h"
-#include "catalogue/editor.h"
+#include "catalogue/form.h"
 #include "screen/command_key.h"
 #include "console/console.h"
 #include "base/cp437.h"

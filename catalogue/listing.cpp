@@ -3,7 +3,7 @@
 #include "catalogue/listing.h"
 
 #include "catalogue/browser_state.h"
-#include "catalogue/editor.h"
+#include "catalogue/form.h"
 #include "catalogue/listing_lines.h"
 #include "screen/command_key.h"
 #include "console/console.h"

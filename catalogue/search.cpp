@@ -8,6 +8,7 @@
 
 #include "catalogue/browser_state.h"
 #include "catalogue/editor.h"
+#include "catalogue/form.h"
 #include "catalogue/send_entry.h"
 #include "screen/command_key.h"
 #include "console/console.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "catalogue/editor.h"
+#include "catalogue/form.h"
 #include "catalogue/object_details.h"
 #include "catalogue/record.h"
 #include "dos/dos.h"

@@ -5,7 +5,7 @@
 #include "catalogue/sort.h"
 
 #include "catalogue/browser_state.h"
-#include "catalogue/editor.h"
+#include "catalogue/form.h"
 #include "catalogue/sort_engine.h"
 #include "console/console.h"
 #include "base/cp437.h"

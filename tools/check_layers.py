@@ -14,6 +14,11 @@ It also checks that the layer block of docs/ARCHITECTURE.md (between the
 order, each with the same "stands on:" list, so the picture cannot drift
 from the file, and that every path the document names in backquotes exists.
 
+And it checks that no includes run in a circle anywhere in the tree: a
+header and the source file of the same name (x.h and x.cpp) are one piece,
+which stands on every header either of them includes; no piece may stand on
+itself through others.
+
 Prints one line per fault (file:line: what) and exits 1 if there is any.
 """
 import os
@@ -153,6 +158,60 @@ def check_includes(root, layers, faults):
                                   f"above or beside {describe(src)}")
 
 
+def source_files(root):
+    """Every C or C++ file of the tree (build trees and dot folders aside)."""
+    for dirpath, dirs, files in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if not d.startswith(".") and not d.startswith("build"))
+        for fn in sorted(files):
+            if fn.endswith(SOURCE_EXT):
+                yield os.path.relpath(os.path.join(dirpath, fn), root).replace(os.sep, "/")
+
+
+def piece(rel):
+    return os.path.splitext(rel)[0]
+
+
+def check_cycles(root, faults):
+    """Faults for every circle of includes among the tree's own pieces."""
+    edges = {}  # piece -> {piece it stands on: (file, line, header)}
+    for rel in source_files(root):
+        out = edges.setdefault(piece(rel), {})
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+            for n, line in enumerate(f, 1):
+                m = INCLUDE.match(line)
+                hit = m and resolve(root, rel, m.group(1), m.group(2))
+                if hit and piece(hit) != piece(rel):
+                    out.setdefault(piece(hit), (rel, n, hit))
+    done = set()
+    for start in sorted(edges):
+        if start in done:
+            continue
+        circle = shortest_circle(edges, start)
+        if circle is None:
+            continue
+        done.update(p for p, _ in circle)
+        steps = "; ".join(f"{f}:{n} includes {h}" for _, (f, n, h) in circle)
+        faults.append(f"{circle[0][1][0]}:{circle[0][1][1]}: includes run in a circle: {steps}")
+
+
+def shortest_circle(edges, start):
+    """The shortest way from start back to itself, as [(piece, edge)], or None."""
+    back = {start: None}
+    queue = [start]
+    for p in queue:
+        for q, edge in sorted(edges.get(p, {}).items()):
+            if q == start:
+                way = [(p, edge)]
+                while back[p] is not None:
+                    p, e = back[p]
+                    way.append((p, e))
+                return way[::-1]
+            if q not in back:
+                back[q] = (p, edge)
+                queue.append(q)
+    return None
+
+
 def check_doc(root, layers, faults):
     """The layer block of the architecture document against layers.txt."""
     path = os.path.join(root, DOC)
@@ -203,13 +262,14 @@ def main():
     layers = read_layers(root, faults)
     check_includes(root, layers, faults)
     check_doc(root, layers, faults)
+    check_cycles(root, faults)
     for f in faults:
         print(f)
     if faults:
         print(f"check_layers: {len(faults)} fault(s); the layer order is in layers.txt",
               file=sys.stderr)
         return 1
-    print(f"check_layers: {len(layers)} layers, every include runs down")
+    print(f"check_layers: {len(layers)} layers, every include runs down, none in a circle")
     return 0
 
 

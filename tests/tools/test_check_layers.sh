@@ -2,8 +2,10 @@
 # tests/tools/test_check_layers.sh SOURCE_DIR - the layer check on copies of
 # the tree, each with one planted change: it must fail on every include that
 # runs up or sideways and on any drift between layers.txt and the picture in
-# docs/ARCHITECTURE.md, and pass on includes that run down, directly or
-# through other layers.
+# docs/ARCHITECTURE.md, and on any circle of includes (between headers, or
+# through a header's own source file, in a layer, a test folder or across
+# them), and pass on includes that run down, directly or through other
+# layers.
 set -uo pipefail
 src=${1:?source dir}
 check=$src/tools/check_layers.py
@@ -34,6 +36,11 @@ fail|sed docs/ARCHITECTURE.md /^serial\//,/stands on/s/stands on: console/stands
 fail|sed docs/ARCHITECTURE.md s/^dos\/ /extra\/ /|ARCHITECTURE.md
 fail|sed layers.txt s/^dos: base$/dos: screen/|layers.txt
 fail|sed docs/ARCHITECTURE.md s/`dos\/dos.h`/`dos\/gone.h`/|dos/gone.h
+fail|inc catalogue/record.h catalogue/browser_state.h|catalogue/record.h:
+fail|inc catalogue/record.cpp catalogue/editor.h|catalogue/record.cpp:
+fail|inc catalogue/listing.cpp catalogue/editor.h|catalogue/listing.cpp:
+fail|inc tests/transfer/lrzsz_fixture.h kermit_fixture.h|tests/transfer/lrzsz_fixture.h:
+pass|inc catalogue/form.h catalogue/record.h|
 T
 )
 

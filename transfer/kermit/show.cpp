@@ -117,4 +117,32 @@ void ShowNoAnswerHint(Session& s) {
   for (const char* line : kLines) ShowOutcome(s, base::Cp(line));
 }
 
+std::string PeerTextShown(const std::string& text) {
+  // The calculator ends its texts with CR LF.
+  size_t end = text.size();
+  while (end > 0 && (static_cast<unsigned char>(text[end - 1]) <= 0x20 || text[end - 1] == 0x7F)) --end;
+  std::string out;
+  for (size_t i = 0; i < end && out.size() < 60; ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\r' || c == '\n') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else if (c >= 0x20 && c != 0x7F) {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string FailureText(const Session& s) {
+  switch (s.Why) {
+    case Failure::Stopped: return base::Cp("*** ARRET ***");
+    case Failure::Retries: return base::Cp(" Paquet TIMEOUT .");
+    case Failure::PeerError: return base::Cp("Erreur du correspondant : ") + PeerTextShown(s.PeerText);
+    case Failure::Protocol: return base::Cp(" Pas synchronisé !");
+    case Failure::File:
+    case Failure::None: break;
+  }
+  return {};
+}
+
 }  // namespace kermit

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "transfer/kermit/session.h"
+#include "transfer/kermit/state.h"
 
 namespace kermit {
 
@@ -36,6 +36,14 @@ void ShowRate(Session& s);
 // Nothing answers: what to check (the calculator's server and how to start
 // it on an S/SX and on a G/GX, the speed, the cable), under the counter.
 void ShowNoAnswerHint(Session& s);
+
+// What a failure shows in the work area (CP437); the peer's text included,
+// as PeerTextShown gives it.
+std::string FailureText(const Session& s);
+// A peer's error text as it can be shown: the line ends and blanks that
+// end it dropped, a line end inside it as a blank, every other control
+// byte left out, at most 60 characters.
+std::string PeerTextShown(const std::string& text);
 
 // The texts of the counter's line and of the statistics (CP437), for the
 // values given: the bytes moved, the size (-1: not known) and the time in
