@@ -60,9 +60,9 @@ constexpr int kRounds = 3;
 // (an outcome kept until a key) it gets a blank.
 class AnsweringConsole : public console::headless::HeadlessConsole {
  public:
-  void PollInput(int timeout_ms, bool blocking) override {
+  void PollInput(int timeoutMs, bool blocking) override {
     if (blocking && KeysLeft() == 0) Keys("Space");
-    HeadlessConsole::PollInput(timeout_ms, blocking);
+    HeadlessConsole::PollInput(timeoutMs, blocking);
   }
 };
 

@@ -25,6 +25,7 @@ run() {
     echo "cd $(printf %q "$start")"
     echo "stty -g >$WORK/stty.before"
     # A subshell that becomes the program: its pid is the program's.
+    # shellcheck disable=SC2016 # $BASHPID is the subshell's, expanded there
     printf '(echo $BASHPID >%q; exec %s env VORLANE_DRIVE_D=%q VORLANE_COM1=/nonexistent/ttyS9 %q' "$WORK/pid" "${AS:-}" "$d" "$BIN"
     printf ' %q' "$@"
     printf ' 2>%q)\n' "$WORK/stderr"

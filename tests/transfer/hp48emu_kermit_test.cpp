@@ -108,7 +108,8 @@ class Hp48EmuSxMemoryInterop : public Hp48EmuKermitInterop {
 TEST_F(Hp48EmuSxMemoryInterop, AFullMemorysErrorIsShownAtOnce) {
   for (const char* name : {"'S'", "'T'"}) {
     ASSERT_TRUE(calc_->Run("\"AB\"")) << calc_->Screen();
-    ASSERT_TRUE(calc_->Run(std::string(name == std::string("'S'") ? "1 13" : "1 12") + " START DUP + NEXT")) << calc_->Screen();
+    ASSERT_TRUE(calc_->Run(std::string(name == std::string("'S'") ? "1 13" : "1 12") + " START DUP + NEXT"))
+        << calc_->Screen();
     ASSERT_TRUE(calc_->Run(std::string(name) + " STO")) << calc_->Screen();
   }
   ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->Diagnostics();

@@ -108,6 +108,9 @@ bool SendPacket(Session& s, int block, uint16_t length, const uint8_t* data, uin
   }
 }
 
+// One packet's head, body, check and reply in the order the wire carries
+// them, retries included: kept whole past the complexity limit.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool ReceivePacket(Session& s, int expected, uint16_t& length, uint8_t* data, uint8_t mode, bool& endOfFile) {
   // What follows the first byte: number, complement, data, check.
   uint8_t rest[2 + 1024 + 2];

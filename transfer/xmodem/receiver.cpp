@@ -55,6 +55,10 @@ bool FinishFile(dos::Replacement& file, const HeaderInfo& header, int32_t& size)
 
 enum class Outcome { Failed, Completed, BatchEnd };
 
+// The header packet and the data packets in the one loop they arrive in,
+// each packet's outcome answered where it is known: kept whole past the
+// complexity limit.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 Outcome ReceivePackets(Session& s, std::string& name, uint8_t startChar, bool ymodem, dos::Replacement& file,
                        HeaderInfo& header, bool& headerRead, int32_t& size) {
   uint8_t* buffer = s.Buffer;
