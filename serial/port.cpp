@@ -454,6 +454,12 @@ void ClosePort(uint8_t port) {
   ClosePortLocked(port);
 }
 
+void DrainPort(uint8_t port) {
+  if (!ValidPort(port)) return;
+  std::lock_guard life(g_lifecycle[port]);
+  if (Ports[port].IsOpen) DrainOutput(Ports[port], g_openBaud[port]);
+}
+
 namespace device {
 
 bool Usable(const PortRecord& p) { return p.IsOpen && !p.LineDead && !p.Closing && p.Fd >= 0; }

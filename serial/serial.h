@@ -119,6 +119,10 @@ void ReceiveBlock(uint8_t port, uint8_t* data, size_t count);
 // takes (a stream that must not lose bytes). False when a key press ended
 // the wait, or the port is not open; what was not queued is then dropped.
 bool SendBlock(uint8_t port, const uint8_t* data, size_t count);
+// Waits until every queued byte has left the port, as ClosePort does before
+// it lets go of the device; bounded by the time the bytes take at the
+// port's speed. The port stays open; nothing happens when it is closed.
+void DrainPort(uint8_t port);
 
 // Ring operations on a record, with its Lock held by the caller. Kept apart
 // from the device so that they can be checked on their own.

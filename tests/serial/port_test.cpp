@@ -237,6 +237,24 @@ TEST_F(PortFixture, CloseLetsEveryQueuedByteReachTheLine) {
   EXPECT_EQ(peer.Read(2001, 3000), data + "\x06");
 }
 
+TEST_F(PortFixture, DrainWaitsUntilTheQueuedBytesLeftAndKeepsThePortOpen) {
+  OpenPort(1, 9600, 'N', 2048, 2048);
+  std::string data;
+  for (int i = 0; i < 2000; ++i) data += static_cast<char>('a' + i % 26);
+  ASSERT_TRUE(SendBlock(1, reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+  DrainPort(1);
+  {
+    std::lock_guard lock(Ports[1].Lock);
+    EXPECT_EQ(Ports[1].TxCount, 0);
+  }
+  ASSERT_TRUE(PortIsOpen(1));
+  EXPECT_EQ(peer.Read(data.size(), 3000), data);
+  SendByte(1, 0x15);
+  EXPECT_EQ(peer.Read(1, 3000), "\x15");
+  DrainPort(2);  // not open: nothing to wait for
+  EXPECT_FALSE(PortIsOpen(2));
+}
+
 TEST_F(PortFixture, StreamOfManyRingsLosesNothing) {
   OpenPort(1, 9600, 'N', 2048, 2048);
   std::string data(20000, '\0');

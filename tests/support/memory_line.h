@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "transfer/link.h"
 
@@ -32,6 +33,9 @@ class MemoryLine : public transfer::Line {
 
   std::string Written;     // every byte the program wrote, in order
   int Flushes = 0;         // calls of Flush
+  // Written's length at each call of Drain: what the program waited to see
+  // leave before it went on.
+  std::vector<size_t> Drains;
   int64_t Now = 0;         // the virtual clock, in ms
   int64_t DayStartMs = 0;  // MsOfDay when Now is 0
   bool Exhausted = false;  // a wait without limit found nothing more to come (ended as Escape)
@@ -46,6 +50,7 @@ class MemoryLine : public transfer::Line {
   transfer::Wait Read(uint8_t* data, size_t count, size_t& got, int ms) override;
   bool Write(const uint8_t* data, size_t count) override;
   using transfer::Line::Write;
+  void Drain() override { Drains.push_back(Written.size()); }
   void Unread(uint8_t byte) override;
   void Flush() override;
   uint16_t TakeKey() override;
