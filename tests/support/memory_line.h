@@ -33,9 +33,6 @@ class MemoryLine : public transfer::Line {
 
   std::string Written;     // every byte the program wrote, in order
   int Flushes = 0;         // calls of Flush
-  // Written's length at each call of Drain: what the program waited to see
-  // leave before it went on.
-  std::vector<size_t> Drains;
   int64_t Now = 0;         // the virtual clock, in ms
   int64_t DayStartMs = 0;  // MsOfDay when Now is 0
   bool Exhausted = false;  // a wait without limit found nothing more to come (ended as Escape)
@@ -43,6 +40,9 @@ class MemoryLine : public transfer::Line {
   // long without anything arriving it ends as Escape instead (Exhausted),
   // so a wait that only a key ends cannot spin for ever.
   int64_t IdleLimitMs = 600000;
+  // Written's length at each call of Drain: what the program waited to see
+  // leave before it went on.
+  std::vector<size_t> Drains;
 
   // What is still queued and has not arrived, as bytes (keys left out).
   std::string Pending() const;
