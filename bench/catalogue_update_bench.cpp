@@ -187,6 +187,8 @@ void BM_MergeMemory(benchmark::State& state) {
     pid_t pid = bench::ForkOnTerminal(fd);
     if (pid == 0) {
       if (chdir(start.c_str()) != 0) _exit(127);
+      // The drives the headless runs mapped are not the program's.
+      unsetenv("VORLANE_DRIVE_C");
       setenv("TERM", "xterm-256color", 1);
       setenv("LC_ALL", "C.UTF-8", 1);
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
