@@ -1,11 +1,16 @@
 // Pieces the catalogue benchmarks share: the headless work area on drive D,
-// the floor walk of a tree, and a reporter that keeps each run's time.
+// the floor walk of a tree, the program run on a pseudo-terminal, and a
+// reporter that keeps each run's time.
 #pragma once
 #include <benchmark/benchmark.h>
+#include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +37,51 @@ inline pid_t ForkOnTerminal(int& fd) {
   ws.ws_row = 25;
   ws.ws_col = 80;
   return forkpty(&fd, nullptr, nullptr, &ws);
+}
+
+// The program under measure: VORLANE_BINARY, or the one built beside the
+// benchmarks' folder.
+inline std::string ProgramPath() {
+  if (const char* p = std::getenv("VORLANE_BINARY")) return p;
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "vorlane").string();
+}
+
+// The peak resident size of process pid in MB, or -1 when it cannot be read.
+inline double PeakResidentMb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return -1;
+}
+
+// Reads the program's output until it holds text, within limit.
+inline bool ReadUntil(int fd, const std::string& text, std::chrono::seconds limit) {
+  using Clock = std::chrono::steady_clock;
+  std::string seen;
+  const auto end = Clock::now() + limit;
+  char buf[65536];
+  while (Clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen.append(buf, static_cast<size_t>(n));
+    if (seen.find(text) != std::string::npos) return true;
+    if (seen.size() > (1u << 20)) seen.erase(0, seen.size() - 4096);
+  }
+  return false;
+}
+
+// A benchmark program's main: the benchmarks asked for, then its scratch
+// folder removed.
+inline int RunThenRemove(int argc, char** argv, const std::filesystem::path& scratch) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  return 0;
 }
 
 // Drive D on folder, the start folder there, a headless screen of lines

@@ -36,7 +36,6 @@
 #include "shell/folder_list.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -111,39 +110,9 @@ void BM_EnterFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_EnterFolder)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-std::string ProgramPath() {
-  if (const char* p = std::getenv("VORLANE_BINARY")) return p;
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vorlane").string();
-}
-
-double PeakResidentMb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-  return -1;
-}
-
-// Reads the program's output until it holds text, within limit.
-bool ReadUntil(int fd, const std::string& text, std::chrono::seconds limit) {
-  std::string seen;
-  const auto end = Clock::now() + limit;
-  char buf[65536];
-  while (Clock::now() < end) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) return false;
-    seen.append(buf, static_cast<size_t>(n));
-    if (seen.find(text) != std::string::npos) return true;
-    if (seen.size() > (1u << 20)) seen.erase(0, seen.size() - 4096);
-  }
-  return false;
-}
-
 void BM_Program(benchmark::State& state) {
   const fs::path start = Folder().Root / "START";
-  const std::string program = ProgramPath();
+  const std::string program = bench::ProgramPath();
   for (auto _ : state) {
     int fd = -1;
     pid_t pid = bench::ForkOnTerminal(fd);
@@ -154,18 +123,18 @@ void BM_Program(benchmark::State& state) {
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    bool shown = ReadUntil(fd, "512 fichiers", std::chrono::seconds(60));
-    state.counters["peak_rss_mb"] = PeakResidentMb(pid);
+    bool shown = bench::ReadUntil(fd, "512 fichiers", std::chrono::seconds(60));
+    state.counters["peak_rss_mb"] = bench::PeakResidentMb(pid);
     bool scanned = false;
     if (shown) {
       if (write(fd, "\x1bm", 2) != 2) break;
-      scanned = ReadUntil(fd, "(O/N)", std::chrono::seconds(300));
-      state.counters["alt_m_peak_rss_mb"] = PeakResidentMb(pid);
+      scanned = bench::ReadUntil(fd, "(O/N)", std::chrono::seconds(300));
+      state.counters["alt_m_peak_rss_mb"] = bench::PeakResidentMb(pid);
       if (write(fd, "n", 1) != 1) break;
-      ReadUntil(fd, "HP48 VORLANE", std::chrono::seconds(10));
+      bench::ReadUntil(fd, "HP48 VORLANE", std::chrono::seconds(10));
       if (write(fd, "\x1b", 1) != 1) break;
     }
-    ReadUntil(fd, "\x1b[?1049l", std::chrono::seconds(10));
+    bench::ReadUntil(fd, "\x1b[?1049l", std::chrono::seconds(10));
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     close(fd);

@@ -45,7 +45,6 @@
 #include "screen/window.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -132,36 +131,6 @@ void BM_DosWalk(benchmark::State& state) {
 UPDATE_ROUND(10000);
 UPDATE_ROUND(40000);
 
-std::string ProgramPath() {
-  if (const char* p = std::getenv("VORLANE_BINARY")) return p;
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vorlane").string();
-}
-
-double PeakResidentMb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-  return -1;
-}
-
-// Reads the program's output until it holds text, within limit.
-bool ReadUntil(int fd, const std::string& text, std::chrono::seconds limit) {
-  std::string seen;
-  const auto end = Clock::now() + limit;
-  char buf[65536];
-  while (Clock::now() < end) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) return false;
-    seen.append(buf, static_cast<size_t>(n));
-    if (seen.find(text) != std::string::npos) return true;
-    if (seen.size() > (1u << 20)) seen.erase(0, seen.size() - 4096);
-  }
-  return false;
-}
-
 // The start folder of the program with HP48.INI on the tree of 1,000 files
 // and a catalogue of records records: the tree's own 1,000 (half of them
 // files of the tree) and generated ones after them.
@@ -181,7 +150,7 @@ fs::path MemoryStart(int records) {
 void BM_MergeMemory(benchmark::State& state) {
   const int records = static_cast<int>(state.range(0));
   const fs::path start = MemoryStart(records);
-  const std::string program = ProgramPath();
+  const std::string program = bench::ProgramPath();
   for (auto _ : state) {
     int fd = -1;
     pid_t pid = bench::ForkOnTerminal(fd);
@@ -194,12 +163,13 @@ void BM_MergeMemory(benchmark::State& state) {
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    bool shown = ReadUntil(fd, "fichiers", std::chrono::seconds(60));
+    bool shown = bench::ReadUntil(fd, "fichiers", std::chrono::seconds(60));
     bool merged = false;
-    if (shown && write(fd, "\x1bm", 2) == 2 && ReadUntil(fd, "(O/N)", std::chrono::seconds(120)) &&
-        write(fd, "o", 1) == 1 && ReadUntil(fd, "MANQUANTS", std::chrono::seconds(120)) && write(fd, "o", 1) == 1)
-      merged = ReadUntil(fd, "fichiers dans la Bible", std::chrono::seconds(300));
-    state.counters["peak_rss_mb"] = PeakResidentMb(pid);
+    if (shown && write(fd, "\x1bm", 2) == 2 && bench::ReadUntil(fd, "(O/N)", std::chrono::seconds(120)) &&
+        write(fd, "o", 1) == 1 && bench::ReadUntil(fd, "MANQUANTS", std::chrono::seconds(120)) &&
+        write(fd, "o", 1) == 1)
+      merged = bench::ReadUntil(fd, "fichiers dans la Bible", std::chrono::seconds(300));
+    state.counters["peak_rss_mb"] = bench::PeakResidentMb(pid);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     close(fd);
@@ -213,11 +183,4 @@ BENCHMARK(BM_MergeMemory)->Arg(10000)->Arg(40000)->Arg(100000)->Iterations(1)->U
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  fs::remove_all(BenchRoot(), ec);
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunThenRemove(argc, argv, BenchRoot()); }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "bench/bench_support.h"
 #include "catalogue/object_view.h"
 #include "console/headless/headless.h"
 #include "dos/dos.h"
@@ -158,11 +159,4 @@ BENCHMARK(BM_View)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  fs::remove_all(Root(), ec);
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunThenRemove(argc, argv, Root()); }

@@ -98,11 +98,4 @@ BENCHMARK(BM_Picture)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  fs::remove_all(Root(), ec);
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunThenRemove(argc, argv, Root()); }

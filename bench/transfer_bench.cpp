@@ -62,6 +62,7 @@
 #include "dos/dos.h"
 #include "console/console.h"
 #include "base/cp437.h"
+#include "bench/bench_support.h"
 #include "console/headless/headless.h"
 #include "screen/settings.h"
 #include "screen/window.h"
@@ -462,6 +463,34 @@ KermitOutcome OursToKermit(int64_t size, double bps) {
   return Timed(line, bps, t0, t1);
 }
 
+// Our command against a C-Kermit peer started on its side of the line,
+// from folder, once the command has had its time to start: whether the
+// command ran and its transfer went well, the peer's exit, and the time
+// from the peer's start to its end.
+struct OurRun {
+  bool Ok;
+  int PeerStatus;
+  Clock::time_point T0, T1;
+};
+
+OurRun RunOurs(bool (*command)(), const std::string& device, const fs::path& folder,
+               const std::vector<std::string>& args) {
+  Watchdog dog(*Console);
+  Clock::time_point t0;
+  std::unique_ptr<Peer> peer;
+  std::thread start([&] {
+    LetReceiverStart();
+    t0 = Clock::now();
+    peer = std::make_unique<Peer>(device, folder, args, false);
+  });
+  bool ran = command();
+  start.join();
+  int status = peer->Wait();
+  auto t1 = Clock::now();
+  DropKeysLeft();
+  return {ran && TransferState.LastTransferOk, status, t0, t1};
+}
+
 KermitOutcome KermitToOurs(int64_t size, double bps) {
   Folders f = Prepare(size);
   Line line(bps);
@@ -470,22 +499,10 @@ KermitOutcome KermitToOurs(int64_t size, double bps) {
   // No name: the receive waits for the sender; then its messages stay
   // until a key.
   Console->Keys("Enter Space");
-  Watchdog dog(*Console);
-  Clock::time_point t0;
-  std::unique_ptr<Peer> sender;
-  std::thread start([&] {
-    LetReceiverStart();
-    t0 = Clock::now();
-    sender = std::make_unique<Peer>(line.B(), f.Snd, CKermit(line.B(), "send " + FileName(size)), false);
-  });
-  bool ran = ReceiveCommand();
-  start.join();
-  int status = sender->Wait();
-  auto t1 = Clock::now();
-  DropKeysLeft();
-  if (!ran || !TransferState.LastTransferOk || status != 0 || !Arrived(f.Rcv, size))
-    return {{0, "our Kermit receive failed, kermit exit " + std::to_string(status)}};
-  return Timed(line, bps, t0, t1);
+  OurRun run = RunOurs(ReceiveCommand, line.B(), f.Snd, CKermit(line.B(), "send " + FileName(size)));
+  if (!run.Ok || run.PeerStatus != 0 || !Arrived(f.Rcv, size))
+    return {{0, "our Kermit receive failed, kermit exit " + std::to_string(run.PeerStatus)}};
+  return Timed(line, bps, run.T0, run.T1);
 }
 
 // A C-Kermit client that GETs the file and finishes the server, from the
@@ -514,22 +531,10 @@ KermitOutcome OurServerToKermit(int64_t size, double bps) {
   Line line(bps);
   KermitSide ours(line);
   if (dos::ChangeFolder("T:\\SND") != dos::Ok) return {{0, "no serving folder"}};
-  Watchdog dog(*Console);
-  Clock::time_point t0;
-  std::unique_ptr<Peer> client;
-  std::thread start([&] {
-    LetReceiverStart();
-    t0 = Clock::now();
-    client = std::make_unique<Peer>(line.B(), f.Rcv, KermitClient(line, size), false);
-  });
-  bool ran = ServeCommand();
-  start.join();
-  int status = client->Wait();
-  auto t1 = Clock::now();
-  DropKeysLeft();
-  if (!ran || !TransferState.LastTransferOk || status != 0 || !Arrived(f.Rcv, size))
-    return {{0, "our Kermit server failed, kermit exit " + std::to_string(status)}};
-  return Timed(line, bps, t0, t1);
+  OurRun run = RunOurs(ServeCommand, line.B(), f.Rcv, KermitClient(line, size));
+  if (!run.Ok || run.PeerStatus != 0 || !Arrived(f.Rcv, size))
+    return {{0, "our Kermit server failed, kermit exit " + std::to_string(run.PeerStatus)}};
+  return Timed(line, bps, run.T0, run.T1);
 }
 
 // One round: the pair and our two directions back to back over fresh
@@ -595,10 +600,5 @@ BENCHMARK(BM_KermitServer)
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  fs::remove_all(Root(), ec);
-  return 0;
+  return bench::RunThenRemove(argc, argv, Root());
 }

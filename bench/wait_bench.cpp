@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -177,53 +178,45 @@ void Measure(benchmark::State& state, Session& s, const std::string& key) {
 
 constexpr const char* kPgDn = "\x1b[6~";
 
-void BM_WaitXmodemStart(benchmark::State& state) {
+// One step of the way to a wait: keys typed, then the text the program
+// shows next (none: no wait), and what is wrong when it does not come.
+struct Step {
+  const char* Keys;
+  const char* Shown;
+  const char* Missing;
+};
+
+// The program on protocol, led by steps to the wait whose answer to key is
+// measured.
+void MeasureWait(benchmark::State& state, const char* protocol, std::initializer_list<Step> steps, const char* key) {
   for (auto _ : state) {
-    Session s("Xmodem");
+    Session s(protocol);
     if (!s.Ok()) return state.SkipWithError("the program did not start");
-    s.Keys(kPgDn);
-    if (!s.Until("Entrer le nom du fichier", std::chrono::seconds(10))) return state.SkipWithError("no name asked");
-    s.Keys("B.BIN\r");
-    if (!s.Until("Appuyer sur une touche", std::chrono::seconds(10))) return state.SkipWithError("no key asked");
-    Measure(state, s, "x");
+    for (const Step& step : steps) {
+      s.Keys(step.Keys);
+      if (step.Shown && !s.Until(step.Shown, std::chrono::seconds(10))) return state.SkipWithError(step.Missing);
+    }
+    Measure(state, s, key);
   }
 }
 
+constexpr Step kAskName{kPgDn, "Entrer le nom du fichier", "no name asked"};
+constexpr Step kAskKey{"B.BIN\r", "Appuyer sur une touche", "no key asked"};
+
+void BM_WaitXmodemStart(benchmark::State& state) { MeasureWait(state, "Xmodem", {kAskName, kAskKey}, "x"); }
+
 void BM_WaitXmodem(benchmark::State& state) {
-  for (auto _ : state) {
-    Session s("Xmodem");
-    if (!s.Ok()) return state.SkipWithError("the program did not start");
-    s.Keys(kPgDn);
-    if (!s.Until("Entrer le nom du fichier", std::chrono::seconds(10))) return state.SkipWithError("no name asked");
-    s.Keys("B.BIN\r");
-    if (!s.Until("Appuyer sur une touche", std::chrono::seconds(10))) return state.SkipWithError("no key asked");
-    s.Keys("x");
-    if (!s.Until("Xmodem", std::chrono::seconds(10))) return state.SkipWithError("the receive did not start");
-    Measure(state, s, "\x1b");
-  }
+  MeasureWait(state, "Xmodem", {kAskName, kAskKey, {"x", "Xmodem", "the receive did not start"}}, "\x1b");
 }
 
 void BM_WaitYmodem(benchmark::State& state) {
-  for (auto _ : state) {
-    Session s("Ymodem");
-    if (!s.Ok()) return state.SkipWithError("the program did not start");
-    s.Keys(kPgDn);
-    if (!s.Until("Appuyer sur une touche", std::chrono::seconds(10))) return state.SkipWithError("no key asked");
-    s.Keys("x");
-    if (!s.Until("Ymodem", std::chrono::seconds(10))) return state.SkipWithError("the receive did not start");
-    Measure(state, s, "\x1b");
-  }
+  MeasureWait(state, "Ymodem",
+              {{kPgDn, "Appuyer sur une touche", "no key asked"}, {"x", "Ymodem", "the receive did not start"}},
+              "\x1b");
 }
 
 void BM_WaitKermit(benchmark::State& state) {
-  for (auto _ : state) {
-    Session s("Kermit");
-    if (!s.Ok()) return state.SkipWithError("the program did not start");
-    s.Keys(kPgDn);
-    if (!s.Until("Entrer le nom du fichier", std::chrono::seconds(10))) return state.SkipWithError("no name asked");
-    s.Keys("\r");
-    Measure(state, s, "\x1b");
-  }
+  MeasureWait(state, "Kermit", {kAskName, {"\r", nullptr, nullptr}}, "\x1b");
 }
 
 BENCHMARK(BM_WaitXmodemStart)->Iterations(1)->Unit(benchmark::kMillisecond);
