@@ -67,6 +67,25 @@ int StartNewFile(Replacement& r, const struct stat* old, uint32_t recSize = 1) {
   return Ok;
 }
 
+// Ok when the file at path opens for writing (with the extra open flags),
+// else why not.
+int ProbeWritable(const std::string& path, int flags) {
+  int probe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | flags);
+  if (probe < 0) return detail::ErrnoToDos(errno);
+  close(probe);
+  return Ok;
+}
+
+// r.Target for the file res names, which is not there yet. Something no
+// listing shows (a link that leads nowhere, a FIFO) is never renamed over.
+int TargetNewFile(Replacement& r, const detail::Resolved& res) {
+  if (!detail::ValidNewName(res.Leaf)) return InvalidName;
+  r.Target = detail::NewHostPath(res);
+  struct stat st {};
+  if (lstat(r.Target.c_str(), &st) == 0) return AccessDenied;
+  return Ok;
+}
+
 }  // namespace
 
 Replacement::~Replacement() { AbandonReplace(*this); }
@@ -81,15 +100,9 @@ int BeginReplace(Replacement& r, std::string_view dosPath, uint32_t recSize) {
   if (res.Found) {
     if (!RealTarget(detail::JoinHost(res.HostFolder, res.LeafHost), r.Target)) return AccessDenied;
     if (stat(r.Target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return AccessDenied;
-    int probe = open(r.Target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0) return detail::ErrnoToDos(errno);
-    close(probe);
-  } else {
-    if (!detail::ValidNewName(res.Leaf)) return InvalidName;
-    r.Target = detail::NewHostPath(res);
-    // Something no listing shows (a link that leads nowhere, a FIFO) is
-    // never renamed over.
-    if (lstat(r.Target.c_str(), &st) == 0) return AccessDenied;
+    if (int e = ProbeWritable(r.Target, 0); e != Ok) return e;
+  } else if (int e = TargetNewFile(r, res); e != Ok) {
+    return e;
   }
   return StartNewFile(r, res.Found ? &st : nullptr, recSize);
 }
@@ -105,13 +118,9 @@ int BeginReceive(Replacement& r, std::string_view dosPath) {
     if (res.LeafHost.empty() || res.LeafHost[0] == '.') return InvalidName;
     r.Target = detail::JoinHost(res.HostFolder, res.LeafHost);
     if (lstat(r.Target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return AccessDenied;
-    int probe = open(r.Target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0) return detail::ErrnoToDos(errno);
-    close(probe);
-  } else {
-    if (!detail::ValidNewName(res.Leaf)) return InvalidName;
-    r.Target = detail::NewHostPath(res);
-    if (lstat(r.Target.c_str(), &st) == 0) return AccessDenied;
+    if (int e = ProbeWritable(r.Target, O_NOFOLLOW); e != Ok) return e;
+  } else if (int e = TargetNewFile(r, res); e != Ok) {
+    return e;
   }
   return StartNewFile(r, res.Found ? &st : nullptr);
 }

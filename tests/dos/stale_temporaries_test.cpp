@@ -9,21 +9,13 @@
 #include <string>
 
 #include "drive_fixture.h"
+#include "support/dead_pid.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 class StaleTemporaries : public DriveD {};
-
-// The number of a process that has ended and been reaped.
-long DeadPid() {
-  pid_t pid = fork();
-  if (pid == 0) _exit(0);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return pid;
-}
 
 TEST(TemporaryName, OnlyTheProgramsOwnFormIsOne) {
   const struct {

@@ -274,6 +274,24 @@ e2e_launch() {
   tm new-session -d -s main -x 80 -y "$E2E_ROWS" "bash $WORK/run.sh"
 }
 
+# e2e_launch_readme START HOME DRIVE_D LINE: the program started by a
+# README command line as written, from START with that HOME, drive D on
+# DRIVE_D and $WORK/bin (where `vorlane` is the program under test) first
+# on PATH, on a terminal of 80 x 25.
+e2e_launch_readme() {
+  {
+    echo "cd $(printf %q "$1")"
+    echo "export HOME=$(printf %q "$2") PATH=$(printf %q "$WORK/bin"):\$PATH VORLANE_DRIVE_D=$(printf %q "$3")"
+    echo "stty -g >$WORK/stty.before"
+    printf '%s 2>%q\n' "$4" "$WORK/stderr"
+    echo "echo \$? >$WORK/rc.tmp"
+    echo "stty -g >$WORK/stty.after"
+    echo "mv $WORK/rc.tmp $WORK/rc"
+    echo "sleep 600"
+  } >"$WORK/run.sh"
+  tm new-session -d -s main -x 80 -y 25 "bash $WORK/run.sh"
+}
+
 # e2e_wait_exit [CODE]: the program ends (within E2E_WAIT seconds) with the
 # exit code (0 by default) and the terminal modes it found.
 e2e_wait_exit() {

@@ -35,17 +35,7 @@ lock_is_kermits() { [ -s "/run/lock/LCK..$(basename "$(readlink -f "$home/hp48-c
 [ -w /run/lock ] && { poll lock_is_kermits || fail "C-Kermit did not take its line: $(cat "$WORK/server.out")"; }
 
 step "the program, as the README starts it"
-{
-  echo "cd $(printf %q "$start")"
-  echo "export HOME=$(printf %q "$home") PATH=$(printf %q "$WORK/bin"):\$PATH VORLANE_DRIVE_D=$(printf %q "$d")"
-  echo "stty -g >$WORK/stty.before"
-  printf '%s 2>%q\n' "$program_line" "$WORK/stderr"
-  echo "echo \$? >$WORK/rc.tmp"
-  echo "stty -g >$WORK/stty.after"
-  echo "mv $WORK/rc.tmp $WORK/rc"
-  echo "sleep 600"
-} >"$WORK/run.sh"
-tm new-session -d -s main -x 80 -y 25 "bash $WORK/run.sh"
+e2e_launch_readme "$start" "$home" "$d" "$program_line"
 wait_for "Transfert : COM1 9600 Kermit"
 
 step "Alt D: the server's files"

@@ -61,17 +61,7 @@ answer_keys() {
 }
 
 step "the program, as the README starts it"
-{
-  echo "cd $(printf %q "$start")"
-  echo "export HOME=$(printf %q "$home") PATH=$(printf %q "$WORK/bin"):\$PATH VORLANE_DRIVE_D=$(printf %q "$d")"
-  echo "stty -g >$WORK/stty.before"
-  printf '%s 2>%q\n' "$program_line" "$WORK/stderr"
-  echo "echo \$? >$WORK/rc.tmp"
-  echo "stty -g >$WORK/stty.after"
-  echo "mv $WORK/rc.tmp $WORK/rc"
-  echo "sleep 600"
-} >"$WORK/run.sh"
-tm new-session -d -s main -x 80 -y 25 "bash $WORK/run.sh"
+e2e_launch_readme "$start" "$home" "$d" "$program_line"
 wait_for "Transfert : COM1 9600 Ymodem"
 
 step "PgUp: RISK.OBJ and SUMR.OBJ to the README's rb line"

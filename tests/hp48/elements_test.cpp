@@ -83,6 +83,24 @@ struct TreeCase {
   std::vector<std::string> Rows;
 };
 
+// A directory as HOME holds its hidden entry: a real 5 under an empty
+// name, then A holding 7.
+std::string DirectoryWithAnEntryOfNoName() {
+  return Obj()
+      .F(0x02A96, 5)
+      .F(0x7FF, 3)
+      .F(38, 5)
+      .F(0, 5)
+      .F(0, 2)
+      .Real("5", 0)
+      .F(28, 5)
+      .F(1, 2)
+      .Chars("A")
+      .F(1, 2)
+      .Real("7", 0)
+      .File();
+}
+
 TEST(ElementTree, RowsOfObjectsMadeOnTheCalculatorAndByHand) {
   const std::string deep = [] {
     Obj o;
@@ -191,19 +209,7 @@ TEST(ElementTree, RowsOfObjectsMadeOnTheCalculatorAndByHand) {
       {"empty directory", FixtureBytes("objects/DE.HP"), {"Répertoire"}},
       // As HOME holds its hidden entry: an empty name has no count after it.
       {"directory with an entry of no name",
-       Obj()
-           .F(0x02A96, 5)
-           .F(0x7FF, 3)
-           .F(38, 5)
-           .F(0, 5)
-           .F(0, 2)
-           .Real("5", 0)
-           .F(28, 5)
-           .F(1, 2)
-           .Chars("A")
-           .F(1, 2)
-           .Real("7", 0)
-           .File(),
+       DirectoryWithAnEntryOfNoName(),
        {"Répertoire", "  Variable", "    Réel  5", "  Variable  A", "    Réel  7"}},
       {"empty list", FixtureBytes("objects/EL.HP"), {"Liste"}},
       {"real", FixtureBytes("objects/RE.HP"), {"Réel  3.14159"}},
@@ -321,19 +327,7 @@ TEST(ElementTree, DamageIsFoundWhereTheSizeWalkFindsIt) {
 
 // The size walk reads the entry of no name the same way (Alt I's size).
 TEST(ElementTree, SizeWalkTakesAnEntryOfNoName) {
-  const std::string file = Obj()
-                               .F(0x02A96, 5)
-                               .F(0x7FF, 3)
-                               .F(38, 5)
-                               .F(0, 5)
-                               .F(0, 2)
-                               .Real("5", 0)
-                               .F(28, 5)
-                               .F(1, 2)
-                               .Chars("A")
-                               .F(1, 2)
-                               .Real("7", 0)
-                               .File();
+  const std::string file = DirectoryWithAnEntryOfNoName();
   hp48::ObjectReport r = hp48::Examine(file);
   EXPECT_FALSE(r.Damaged()) << hp48::DamageText(r);
   EXPECT_TRUE(r.Sized);

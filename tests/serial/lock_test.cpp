@@ -18,6 +18,7 @@
 #include "console/headless/headless.h"
 #include "serial/failure.h"
 #include "serial/serial.h"
+#include "support/dead_pid.h"
 #include "support/pty_peer.h"
 #include "support/tempdir.h"
 
@@ -36,14 +37,6 @@ std::string PidText(long pid) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%10ld\n", pid);
   return buf;
-}
-
-long DeadPid() {
-  pid_t pid = fork();
-  if (pid == 0) _exit(0);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return pid;
 }
 
 // A child that only waits: a live holder of another name.

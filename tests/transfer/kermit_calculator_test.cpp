@@ -147,6 +147,17 @@ struct KermitCalculator : TransferFixture {
     kermit::ResetKermitOptions();
     TransferFixture::TearDown();
   }
+  // The screen's rows that show anything, top to bottom, without their
+  // trailing blanks.
+  std::vector<std::string> ShownRows() const {
+    std::vector<std::string> rows;
+    for (int y = 1; y <= 25; ++y) {
+      std::string r = hc->Row(y);
+      while (!r.empty() && r.back() == ' ') r.pop_back();
+      if (!r.empty()) rows.push_back(r);
+    }
+    return rows;
+  }
 };
 
 std::string AllBytes() {
@@ -413,12 +424,7 @@ TEST_F(KermitCalculator, NoAnswerSaysWhatToCheck) {
   dog.Disarm();
   p.Join();
   EXPECT_EQ(copies, 2) << "Escape did not end the command at once";
-  std::vector<std::string> rows;
-  for (int y = 1; y <= 25; ++y) {
-    std::string r = hc->Row(y);
-    while (!r.empty() && r.back() == ' ') r.pop_back();
-    if (!r.empty()) rows.push_back(r);
-  }
+  const std::vector<std::string> rows = ShownRows();
   const std::vector<std::string> expected = {"KERMIT : Demande de PROG",
                                              " Pas de réponse. Vérifiez :",
                                              "  - le calculateur en serveur (Awaiting Server Cmd.)",
@@ -585,12 +591,7 @@ TEST_F(KermitCalculator, TheWorkAreaOfAReceive) {
   KeyWatchdog dog(10000);
   EXPECT_TRUE(KermitReceiveFiles()) << hc->Dump();
   p.Join();
-  std::vector<std::string> rows;
-  for (int y = 1; y <= 25; ++y) {
-    std::string r = hc->Row(y);
-    while (!r.empty() && r.back() == ' ') r.pop_back();
-    if (!r.empty()) rows.push_back(r);
-  }
+  const std::vector<std::string> rows = ShownRows();
   const std::vector<std::string> expected = {"KERMIT : Attente de l'envoyeur",
                                              " Fichier PART",
                                              "Paquet n°5  13/13 octets 100 %  10 o/s",

@@ -42,12 +42,13 @@ struct KermitSessionTest : ::testing::Test {
   bool Shows(const std::string& utf8) const { return hc->Dump().find(utf8) != std::string::npos; }
 
   // The packets the program wrote, with block check 1.
-  std::vector<Packet> Sent() const {
+  std::vector<Packet> Sent() const { return PacketsIn(line.Written); }
+  static std::vector<Packet> PacketsIn(const std::string& written) {
     std::vector<Packet> out;
     FrameParser parser;
     Frame f;
     Packet p;
-    for (char c : line.Written)
+    for (char c : written)
       if (parser.Feed(static_cast<uint8_t>(c), f) == FrameParser::Result::Frame && CheckFrame(f, 1, p))
         out.push_back(p);
     return out;
@@ -166,13 +167,7 @@ TEST_F(KermitSessionTest, EscapeWhileWaitingTellsThePeerWhenItCanRead) {
     };
     EXPECT_FALSE(SendBatch(session, {"A.BIN"})) << c.What;
     EXPECT_EQ(session.Why, Failure::Stopped) << c.What;
-    std::vector<Packet> sent;
-    FrameParser parser;
-    Frame f;
-    Packet p;
-    for (char b : l.Written)
-      if (parser.Feed(static_cast<uint8_t>(b), f) == FrameParser::Result::Frame && CheckFrame(f, 1, p))
-        sent.push_back(p);
+    const std::vector<Packet> sent = PacketsIn(l.Written);
     ASSERT_EQ(Types(sent), "SFE") << c.What;
     EXPECT_EQ(sent[2].Seq, c.ErrorSeq) << c.What;
     EXPECT_EQ(l.Now, pressed + c.ErrorAfterMs) << c.What;

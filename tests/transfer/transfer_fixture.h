@@ -78,6 +78,22 @@ struct Packet {
   bool Complete = false;
 };
 
+// k, whole, from body (block number, its complement, len data bytes and
+// the check of the given mode) and whether its check holds.
+inline void FillPacket(Packet& k, const std::string& body, size_t len, uint8_t mode) {
+  k.Complete = true;
+  k.Block = static_cast<uint8_t>(body[0]);
+  k.Complement = static_cast<uint8_t>(body[1]);
+  k.Data = body.substr(2, len);
+  std::string check = body.substr(2 + len);
+  if (mode == NAK) {
+    k.CheckOk = static_cast<uint8_t>(check[0]) == Sum(k.Data);
+  } else {
+    uint16_t c = Crc(k.Data);
+    k.CheckOk = static_cast<uint8_t>(check[0]) == (c >> 8) && static_cast<uint8_t>(check[1]) == (c & 0xFF);
+  }
+}
+
 // The packet (or the other byte) that starts at pos of what a sender
 // wrote, as a receiver in the given mode reads it; pos moves past it.
 inline Packet ParsePacket(const std::string& wire, size_t& pos, uint8_t mode) {
@@ -88,18 +104,8 @@ inline Packet ParsePacket(const std::string& wire, size_t& pos, uint8_t mode) {
   size_t len = k.Head == STX ? 1024 : 128;
   size_t checkLen = mode == NAK ? 1 : 2;
   if (wire.size() - pos < 2 + len + checkLen) return k;
-  k.Complete = true;
-  k.Block = static_cast<uint8_t>(wire[pos]);
-  k.Complement = static_cast<uint8_t>(wire[pos + 1]);
-  k.Data = wire.substr(pos + 2, len);
-  std::string check = wire.substr(pos + 2 + len, checkLen);
+  FillPacket(k, wire.substr(pos, 2 + len + checkLen), len, mode);
   pos += 2 + len + checkLen;
-  if (mode == NAK) {
-    k.CheckOk = static_cast<uint8_t>(check[0]) == Sum(k.Data);
-  } else {
-    uint16_t c = Crc(k.Data);
-    k.CheckOk = static_cast<uint8_t>(check[0]) == (c >> 8) && static_cast<uint8_t>(check[1]) == (c & 0xFF);
-  }
   return k;
 }
 
@@ -114,17 +120,7 @@ inline Packet ReadPacket(PtyPeer& p, uint8_t mode, int timeoutMs = 5000) {
   size_t checkLen = mode == NAK ? 1 : 2;
   std::string rest = p.Read(2 + len + checkLen, timeoutMs);
   if (rest.size() != 2 + len + checkLen) return k;
-  k.Complete = true;
-  k.Block = static_cast<uint8_t>(rest[0]);
-  k.Complement = static_cast<uint8_t>(rest[1]);
-  k.Data = rest.substr(2, len);
-  std::string check = rest.substr(2 + len);
-  if (mode == NAK) {
-    k.CheckOk = static_cast<uint8_t>(check[0]) == Sum(k.Data);
-  } else {
-    uint16_t c = Crc(k.Data);
-    k.CheckOk = static_cast<uint8_t>(check[0]) == (c >> 8) && static_cast<uint8_t>(check[1]) == (c & 0xFF);
-  }
+  FillPacket(k, rest, len, mode);
   return k;
 }
 

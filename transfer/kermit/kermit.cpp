@@ -14,6 +14,18 @@ uint8_t Port() { return TransferState.SerialPort(); }
 
 std::string MarkedPath(const MarkedFile& m) { return m.Folder + "\\" + m.FileName; }
 
+// A receive on the transfer port into files of its own, whose stored files
+// the main screen counts.
+template <typename Receive>
+bool ReceiveOnPort(Receive receive) {
+  transfer::SerialLine line(Port());
+  kermit::Session s(line);
+  kermit::Sink files;
+  bool ok = receive(s, files);
+  TransferState.FilesStored += files.FilesStored;
+  return ok;
+}
+
 }  // namespace
 
 bool KermitSendFiles(const std::vector<std::string>& dosPaths) {
@@ -23,21 +35,11 @@ bool KermitSendFiles(const std::vector<std::string>& dosPaths) {
 }
 
 bool KermitReceiveFiles() {
-  transfer::SerialLine line(Port());
-  kermit::Session s(line);
-  kermit::Sink files;
-  bool ok = kermit::ReceiveBatch(s, files, nullptr);
-  TransferState.FilesStored += files.FilesStored;
-  return ok;
+  return ReceiveOnPort([](kermit::Session& s, kermit::Sink& files) { return kermit::ReceiveBatch(s, files, nullptr); });
 }
 
 bool KermitGetFiles(const std::string& name) {
-  transfer::SerialLine line(Port());
-  kermit::Session s(line);
-  kermit::Sink files;
-  bool ok = kermit::GetFiles(s, name, files);
-  TransferState.FilesStored += files.FilesStored;
-  return ok;
+  return ReceiveOnPort([&name](kermit::Session& s, kermit::Sink& files) { return kermit::GetFiles(s, name, files); });
 }
 
 bool KermitRemoteDirectory(std::string& text, bool* cut) {
