@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <thread>
@@ -110,7 +111,115 @@ bool EmulatedCalculator::Keys(const std::vector<std::string>& keys) {
   return Driver(args, 60) == 0;
 }
 
-bool EmulatedCalculator::Run(const std::string& commandLine) { return Driver({"run", commandLine}, 60) == 0; }
+// A command line typed in pieces (words, never a delimited object split),
+// each checked on the LCD's edit line before the next: the emulator's
+// front-end turns the characters it reads in one 64 Hz frame into keys held
+// at the same time, so when the host is loaded and a frame slips, a press
+// is lost or two swap; a calculator still busy with the previous command
+// (a store, a garbage collection, a restore) misses keys as well. A line
+// that does not show what was typed is cancelled (ON) and typed again,
+// a bounded number of times, and ENTER is pressed only on the right line.
+bool EmulatedCalculator::Run(const std::string& commandLine) {
+  const std::vector<std::string> pieces = Pieces(commandLine);
+  // A program shows over several LCD lines while it is edited: only its
+  // being taken is checked.
+  const bool checked = commandLine.find('\n') == std::string::npos && commandLine.find("\xc2\xab") == std::string::npos;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!WaitIdle(60)) return false;
+    std::string typed;
+    bool shown = true;
+    for (const std::string& piece : pieces) {
+      if (Driver({"type", piece}, 60) != 0) return false;
+      typed += piece;
+      if (checked && !(shown = EditLineShows(typed))) break;
+    }
+    if (shown) return Driver({"keys", "ENTER"}, 60) == 0 && Taken(commandLine);
+    std::fprintf(stderr, "hp48 driver: the line shows %s instead of %s: typed again\n", EditLine().c_str(),
+                 typed.c_str());
+    if (Driver({"keys", "ON"}, 60) != 0) return false;
+  }
+  return false;
+}
+
+// The words of a command line in pieces of about a dozen characters, each
+// ending after a space outside any delimiter pair (the driver types a pair
+// at once, so a piece never ends inside one) and never before + - * or /:
+// the driver types those without alpha mode when they come first, and with
+// a line being edited their key runs the line instead of typing a character.
+std::vector<std::string> EmulatedCalculator::Pieces(const std::string& commandLine) {
+  std::vector<std::string> pieces;
+  std::string piece, open;
+  static const std::string kOpens = "{[(", kCloses = "}])";
+  for (size_t i = 0; i < commandLine.size(); ++i) {
+    const char c = commandLine[i];
+    piece += c;
+    if (!open.empty() &&
+        (open.back() == c || (kCloses.find(c) != std::string::npos && kOpens[kCloses.find(c)] == open.back()))) {
+      open.pop_back();
+    } else if (c == '\'' || c == '"' || kOpens.find(c) != std::string::npos) {
+      if (open.empty() || (open.back() != '"' && open.back() != '\'')) open += c;
+    } else if (commandLine.compare(i, 2, "\xc2\xab") == 0) {
+      open += 'L';
+    } else if (commandLine.compare(i, 2, "\xc2\xbb") == 0 && !open.empty() && open.back() == 'L') {
+      open.pop_back();
+    }
+    const bool commandKeyNext =
+        i + 1 < commandLine.size() && std::string("+-*/").find(commandLine[i + 1]) != std::string::npos;
+    if (c == ' ' && open.empty() && piece.size() >= 12 && !commandKeyNext)
+      pieces.push_back(std::move(piece)), piece.clear();
+  }
+  if (!piece.empty()) pieces.push_back(piece);
+  return pieces;
+}
+
+// The edit line: the LCD line that holds the cursor, without it; empty when
+// there is none.
+std::string EmulatedCalculator::EditLine() {
+  static const std::string kCursor = "\xe2\x97\x82";
+  const std::string screen = Screen();
+  std::string line;
+  size_t at = 0;
+  while (at < screen.size()) {
+    size_t end = screen.find('\n', at);
+    if (end == std::string::npos) end = screen.size();
+    std::string row = screen.substr(at, end - at);
+    if (size_t c = row.find(kCursor); c != std::string::npos) line = row.erase(c, kCursor.size());
+    at = end + 1;
+  }
+  return line;
+}
+
+// Spaces aside (the calculator puts its own around a delimiter pair), the
+// edit line shows the text typed, or its end after the ellipsis of a line
+// longer than the LCD.
+bool EmulatedCalculator::EditLineShows(const std::string& typed) {
+  auto bare = [](std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+  };
+  const std::string want = bare(typed), line = EditLine();
+  if (bare(line) == want) return true;
+  size_t first = 1;  // the ellipsis: one character, of one or more bytes
+  while (first < line.size() && (static_cast<unsigned char>(line[first]) & 0xC0) == 0x80) ++first;
+  const std::string tail = bare(line.substr(std::min(first, line.size())));
+  return line.size() >= 20 && tail.size() >= 10 && want.size() >= tail.size() &&
+         want.compare(want.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Taken: the edit line is gone, or the calculator is busy running it; a
+// line still shown gets ENTER again (an ENTER of a loaded host may be lost
+// as well), at most twice.
+bool EmulatedCalculator::Taken(const std::string& commandLine) {
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    if (Driver({"screen", "--annunciators"}, 30) != 0) return false;
+    const std::string first = output_.substr(0, output_.find('\n'));
+    if (first.find("busy") != std::string::npos || output_.find("\xe2\x97\x82") == std::string::npos) return true;
+    if (i < 2 && Driver({"keys", "ENTER"}, 60) != 0) return false;
+  }
+  std::fprintf(stderr, "hp48 driver: '%s' was not taken\n", commandLine.c_str());
+  return false;
+}
 
 std::string EmulatedCalculator::Diagnostics() {
   std::string text = "start: " + startOutput_ + "\nlast call: " + output_;

@@ -32,7 +32,8 @@ class EmulatedCalculator {
 
   // Presses keys (the harness's key names or characters); false on error.
   bool Keys(const std::vector<std::string>& keys);
-  // Types a command line and presses ENTER; false when it was not taken.
+  // Waits until the calculator is idle, types a command line, checks that
+  // its edit line shows it and presses ENTER; false when it was not taken.
   bool Run(const std::string& commandLine);
   // The LCD as text.
   std::string Screen();
@@ -55,6 +56,10 @@ class EmulatedCalculator {
   std::string Diagnostics();
 
  private:
+  static std::vector<std::string> Pieces(const std::string& commandLine);
+  std::string EditLine();
+  bool EditLineShows(const std::string& typed);
+  bool Taken(const std::string& commandLine);
   int Script(const std::string& script, const std::vector<std::string>& args, int seconds);
   int Driver(const std::vector<std::string>& args, int seconds) { return Script("hp48emu.sh", args, seconds); }
 
