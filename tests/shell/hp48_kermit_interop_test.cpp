@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "calculator_on_com1.h"
 #include "console/headless/headless.h"
 #include "dos/dos.h"
 #include "hp48/directory_list.h"
 #include "hp48/object.h"
+#include "support/calculator_start.h"
 #include "support/hp48_calculator.h"
 #include "screen/settings.h"
 #include "screen/window.h"
@@ -71,39 +73,16 @@ constexpr int kCommandMs = 90000;
 class Hp48KermitInterop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (EmulatedCalculator::HarnessFolder().empty()) GTEST_SKIP() << "no HP48 emulator harness (../shared/hp48emu)";
-    calc_ = std::make_unique<EmulatedCalculator>(dir_.Path() + "/emu");
-    switch (calc_->Start(Model())) {
-      case EmulatedCalculator::Outcome::Ready: break;
-      case EmulatedCalculator::Outcome::NoEmulator: GTEST_SKIP() << "no HP48 emulator here:\n" << calc_->LastOutput();
-      case EmulatedCalculator::Outcome::Failed:
-        FAIL() << "the emulated calculator did not come up:\n" << calc_->Diagnostics();
-    }
-
+    StartCalculator(calc_, dir_.Path() + "/emu", Model());
+    if (IsSkipped() || HasFatalFailure()) return;
     console::headless::Install(25);
     con_ = std::make_unique<AnsweringConsole>();
-    con_->RealTime = true;
-    console::SetBackend(con_.get());
-    ResetWindows();
-    ResetAppSettings();
-    ResetTransferState();
-    OpenWindow(kWorkSlot, 27, 10, 79, 24, base::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
     dir_.Mkdir("T/SND");
     dir_.Mkdir("T/RCV");
-    setenv("VORLANE_DRIVE_T", (dir_.Path() + "/T").c_str(), 1);
-    dos::InitDrives();
-    ASSERT_EQ(dos::ChangeFolder("T:\\RCV"), dos::Ok);
-    SetComDevice(1, calc_->Wire());
-    InitSerialPorts();
-    AppSettings.Protocol = "K~erm";
+    UseCalculatorOnCom1(*con_, 25, dir_.Path() + "/T", "T:\\RCV", calc_->Wire());
   }
   void TearDown() override {
-    console::SetBackend(nullptr);
-    ResetWindows();
-    unsetenv("VORLANE_COM1");
-    unsetenv("VORLANE_DRIVE_T");
-    InitSerialPorts();
-    dos::InitDrives();
+    LeaveCalculatorOnCom1();
     calc_.reset();
   }
   virtual std::string Model() const { return "gx"; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "calculator_on_com1.h"
 #include "catalogue/picture_window.h"
 #include "console/console.h"
 #include "console/headless/headless.h"
@@ -24,6 +25,7 @@
 #include "screen/window.h"
 #include "serial/serial.h"
 #include "support/fixture_file.h"
+#include "support/calculator_start.h"
 #include "support/hp48_calculator.h"
 #include "support/pty_peer.h"
 #include "support/tempdir.h"
@@ -85,38 +87,15 @@ class Hp48PictureInterop : public ::testing::Test {
  protected:
   virtual const char* Model() const { return "gx"; }
   void SetUp() override {
-    if (EmulatedCalculator::HarnessFolder().empty()) GTEST_SKIP() << "no HP48 emulator harness (../shared/hp48emu)";
-    calc_ = std::make_unique<EmulatedCalculator>(dir_.Path() + "/emu");
-    switch (calc_->Start(Model())) {
-      case EmulatedCalculator::Outcome::Ready: break;
-      case EmulatedCalculator::Outcome::NoEmulator: GTEST_SKIP() << "no HP48 emulator here:\n" << calc_->LastOutput();
-      case EmulatedCalculator::Outcome::Failed:
-        FAIL() << "the emulated calculator did not come up:\n" << calc_->Diagnostics();
-    }
+    StartCalculator(calc_, dir_.Path() + "/emu", Model());
+    if (IsSkipped() || HasFatalFailure()) return;
     console::headless::Install(kLines);
     con_ = std::make_unique<PictureConsole>();
-    con_->RealTime = true;
-    console::SetBackend(con_.get());
-    ResetWindows();
-    ResetAppSettings();
-    ResetTransferState();
-    AppSettings.ScreenLines = kLines;
-    OpenWindow(kWorkSlot, 27, 10, 79, kLines - 1, base::Cp("\x11 HP48 VORLANE \x10"), 0, 0x1F, 0x17);
     dir_.Mkdir("T");
-    setenv("VORLANE_DRIVE_T", (dir_.Path() + "/T").c_str(), 1);
-    dos::InitDrives();
-    ASSERT_EQ(dos::ChangeFolder("T:\\"), dos::Ok);
-    SetComDevice(1, calc_->Wire());
-    InitSerialPorts();
-    AppSettings.Protocol = "K~erm";
+    UseCalculatorOnCom1(*con_, kLines, dir_.Path() + "/T", "T:\\", calc_->Wire());
   }
   void TearDown() override {
-    console::SetBackend(nullptr);
-    ResetWindows();
-    unsetenv("VORLANE_COM1");
-    unsetenv("VORLANE_DRIVE_T");
-    InitSerialPorts();
-    dos::InitDrives();
+    LeaveCalculatorOnCom1();
     calc_.reset();
   }
 

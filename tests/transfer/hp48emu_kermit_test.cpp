@@ -13,6 +13,7 @@
 
 #include "com1_setup.h"
 #include "console/headless/headless.h"
+#include "support/calculator_start.h"
 #include "support/hp48_calculator.h"
 #include "support/pty_peer.h"
 #include "support/tempdir.h"
@@ -35,14 +36,8 @@ std::string RandomFile(size_t n) {
 class Hp48EmuKermitInterop : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    if (EmulatedCalculator::HarnessFolder().empty()) GTEST_SKIP() << "no HP48 emulator harness (../shared/hp48emu)";
-    calc_ = std::make_unique<EmulatedCalculator>(dir_.Path() + "/emu");
-    switch (calc_->Start(Model())) {
-      case EmulatedCalculator::Outcome::Ready: break;
-      case EmulatedCalculator::Outcome::NoEmulator: GTEST_SKIP() << "no HP48 emulator here:\n" << calc_->LastOutput();
-      case EmulatedCalculator::Outcome::Failed:
-        FAIL() << "the emulated calculator did not come up:\n" << calc_->Diagnostics();
-    }
+    StartCalculator(calc_, dir_.Path() + "/emu", Model());
+    if (IsSkipped() || HasFatalFailure()) return;
     hc_ = &console::headless::Install(25);
     hc_->RealTime = true;
     dir_.Mkdir("T");
