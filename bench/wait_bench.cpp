@@ -1,11 +1,11 @@
 // How often the program wakes while it waits: the real program ($VORLANE_BINARY,
 // or ../vorlane beside this benchmark) on a pseudo-terminal of 80 x 25, its
 // COM1 the far side of a second pseudo-terminal whose peer never answers.
-// Each benchmark brings the program to one wait, lets it wait 10 s and
-// counts the context switches of all its threads meanwhile (voluntary and
-// not, from /proc/PID/task/*/status), then presses Escape (or, at the
-// "Appuyer sur une touche" wait, a letter) and times the first byte the
-// terminal receives after it.
+// Each benchmark brings the program to one wait (a receive, the Kermit
+// server, a key), lets it wait 10 s and counts the context switches of all
+// its threads meanwhile (voluntary and not, from /proc/PID/task/*/status),
+// then presses Escape (or, at the "Appuyer sur une touche" wait, a letter)
+// and times the first byte the terminal receives after it.
 //
 // Counters: switches_per_s (goal at most 5) and answer_ms, the key's answer
 // (goal at most 100 ms).
@@ -219,10 +219,16 @@ void BM_WaitKermit(benchmark::State& state) {
   MeasureWait(state, "Kermit", {kAskName, {"\r", nullptr, nullptr}}, "\x1b");
 }
 
+// Alt K: the program as a Kermit server on its folder, waiting for a client.
+void BM_WaitKermitServer(benchmark::State& state) {
+  MeasureWait(state, "Kermit", {{"\x1bk", "Serveur KERMIT", "no server started"}}, "\x1b");
+}
+
 BENCHMARK(BM_WaitXmodemStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WaitXmodem)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WaitYmodem)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WaitKermit)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaitKermitServer)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -151,6 +151,8 @@ count|Waits|Waiting for the sender, YMODEM receive: context switches of all thre
 count|Waits|Waiting for the sender, YMODEM receive: Escape answered|wait_bench:BM_WaitYmodem@answer_ms|||||100|ms|
 count|Waits|Waiting for the calculator, Kermit receive: context switches of all threads|wait_bench:BM_WaitKermit@switches_per_s|||||5|/s|
 count|Waits|Waiting for the calculator, Kermit receive: Escape answered|wait_bench:BM_WaitKermit@answer_ms|||||100|ms|
+count|Waits|Waiting for a client, Kermit server (Alt K): context switches of all threads|wait_bench:BM_WaitKermitServer@switches_per_s|||||5|/s|
+count|Waits|Waiting for a client, Kermit server (Alt K): Escape answered|wait_bench:BM_WaitKermitServer@answer_ms|||||100|ms|
 count|Waits|"Appuyer sur une touche" (port open): context switches of all threads|wait_bench:BM_WaitXmodemStart@switches_per_s|||||5|/s|
 count|Waits|"Appuyer sur une touche": a key answered|wait_bench:BM_WaitXmodemStart@answer_ms|||||100|ms|
 ratio|Catalogue|Catalogue update, 10,000 files / 10,000 records|catalogue_update_bench:BM_Update/10000||plain C walk, 10 bytes a file|catalogue_update_bench:BM_Floor/10000||2.0||
