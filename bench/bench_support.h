@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +47,53 @@ inline pid_t ForkOnTerminal(int& fd) {
 inline std::string ProgramPath() {
   if (const char* p = std::getenv("VORLANE_BINARY")) return p;
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "vorlane").string();
+}
+
+// HP48.INI in folder start: the files of path, COM1 at 9600 bauds in mode,
+// blocks of 1 KB, 25 lines.
+inline void WriteIni(const std::filesystem::path& start, const std::filesystem::path& path,
+                     const char* mode = "Xmodem") {
+  std::ofstream ini(start / "HP48.INI", std::ios::binary);
+  ini << "SET PATH " << path.string() << "\r\nSET PORT COM1\r\nSET BAUD 9600\r\nSET MODE " << mode
+      << "\r\nSET SIZE 1024\r\nSET LINE 25\r\n";
+}
+
+// A variable of the program's environment: Value, or none when it is null.
+struct EnvVar {
+  const char* Name;
+  const char* Value;
+};
+
+// The program under measure started in folder start on a new
+// pseudo-terminal of 80 x 25 (fd its master side), as on an xterm in a
+// UTF-8 locale, with env besides: its pid, or -1.
+inline pid_t StartProgram(const std::filesystem::path& start, int& fd, std::initializer_list<EnvVar> env = {}) {
+  const std::string program = ProgramPath();
+  const std::string folder = start.string();
+  const pid_t pid = ForkOnTerminal(fd);
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    for (const EnvVar& v : env) {
+      if (v.Value != nullptr)
+        setenv(v.Name, v.Value, 1);
+      else
+        unsetenv(v.Name);
+    }
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// Ends a program StartProgram started, and closes its terminal.
+inline void StopProgram(pid_t pid, int fd) {
+  if (pid > 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  if (fd >= 0) close(fd);
 }
 
 // The peak resident size of process pid in MB, or -1 when it cannot be read.

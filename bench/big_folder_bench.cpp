@@ -15,8 +15,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -59,9 +57,7 @@ struct BigFolder {
       int fd = open((Big / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
       if (fd >= 0) close(fd);
     }
-    std::ofstream ini(Root / "START" / "HP48.INI", std::ios::binary);
-    ini << "SET PATH " << Big.string()
-        << "\r\nSET PORT COM1\r\nSET BAUD 9600\r\nSET MODE Xmodem\r\nSET SIZE 1024\r\nSET LINE 25\r\n";
+    bench::WriteIni(Root / "START", Big);
   }
   ~BigFolder() {
     std::error_code ec;
@@ -112,17 +108,9 @@ BENCHMARK(BM_EnterFolder)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_Program(benchmark::State& state) {
   const fs::path start = Folder().Root / "START";
-  const std::string program = bench::ProgramPath();
   for (auto _ : state) {
     int fd = -1;
-    pid_t pid = bench::ForkOnTerminal(fd);
-    if (pid == 0) {
-      if (chdir(start.c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    const pid_t pid = bench::StartProgram(start, fd);
     bool shown = bench::ReadUntil(fd, "512 fichiers", std::chrono::seconds(60));
     state.counters["peak_rss_mb"] = bench::PeakResidentMb(pid);
     bool scanned = false;
@@ -135,9 +123,7 @@ void BM_Program(benchmark::State& state) {
       if (write(fd, "\x1b", 1) != 1) break;
     }
     bench::ReadUntil(fd, "\x1b[?1049l", std::chrono::seconds(10));
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    close(fd);
+    bench::StopProgram(pid, fd);
     if (!shown) return state.SkipWithError("the main screen did not come up");
     if (!scanned) return state.SkipWithError("Alt M did not end");
   }

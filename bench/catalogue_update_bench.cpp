@@ -17,8 +17,6 @@
 // once the update has ended. The target: at most 24 MB whatever N.
 #include <benchmark/benchmark.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -141,28 +139,17 @@ fs::path MemoryStart(int records) {
   fs::create_directories(start);
   catalogue += bench::CatalogueBytes(records - 1000);
   WriteFile(start / "RU_Zedov", catalogue);
-  std::ofstream ini(start / "HP48.INI", std::ios::binary);
-  ini << "SET PATH " << (root / "HP48").string()
-      << "\r\nSET PORT COM1\r\nSET BAUD 9600\r\nSET MODE Xmodem\r\nSET SIZE 1024\r\nSET LINE 25\r\n";
+  bench::WriteIni(start, root / "HP48");
   return start;
 }
 
 void BM_MergeMemory(benchmark::State& state) {
   const int records = static_cast<int>(state.range(0));
   const fs::path start = MemoryStart(records);
-  const std::string program = bench::ProgramPath();
   for (auto _ : state) {
     int fd = -1;
-    pid_t pid = bench::ForkOnTerminal(fd);
-    if (pid == 0) {
-      if (chdir(start.c_str()) != 0) _exit(127);
-      // The drives the headless runs mapped are not the program's.
-      unsetenv("VORLANE_DRIVE_C");
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    // The drives the headless runs mapped are not the program's.
+    const pid_t pid = bench::StartProgram(start, fd, {{"VORLANE_DRIVE_C", nullptr}});
     bool shown = bench::ReadUntil(fd, "fichiers", std::chrono::seconds(60));
     bool merged = false;
     if (shown && write(fd, "\x1bm", 2) == 2 && bench::ReadUntil(fd, "(O/N)", std::chrono::seconds(120)) &&
@@ -170,9 +157,7 @@ void BM_MergeMemory(benchmark::State& state) {
         write(fd, "o", 1) == 1)
       merged = bench::ReadUntil(fd, "fichiers dans la Bible", std::chrono::seconds(300));
     state.counters["peak_rss_mb"] = bench::PeakResidentMb(pid);
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    close(fd);
+    bench::StopProgram(pid, fd);
     if (!shown) return state.SkipWithError("the main screen did not come up");
     if (!merged) return state.SkipWithError("Alt M did not end");
   }

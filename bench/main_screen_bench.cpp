@@ -7,8 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,11 +28,6 @@ constexpr int kFiles = 512;
 constexpr int kListRows = 23;
 constexpr int kQuietMs = 40;
 
-std::string ProgramPath() {
-  if (const char* p = std::getenv("VORLANE_BINARY")) return p;
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vorlane").string();
-}
-
 class Session {
  public:
   Session() {
@@ -48,20 +41,8 @@ class Session {
       std::snprintf(name, sizeof name, "%c%03d.TXT", 'A' + i / 20, i);
       std::ofstream(dir_ / "list" / name) << "x";
     }
-    std::ofstream ini(dir_ / "start" / "HP48.INI", std::ios::binary);
-    ini << "SET PATH " << (dir_ / "list").string()
-        << "\r\nSET PORT COM1\r\nSET BAUD 9600\r\nSET MODE Xmodem\r\nSET SIZE 1024\r\nSET LINE 25\r\n";
-    ini.close();
-
-    std::string program = ProgramPath();
-    pid_ = bench::ForkOnTerminal(fd_);
-    if (pid_ == 0) {
-      if (chdir((dir_ / "start").c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    bench::WriteIni(dir_ / "start", dir_ / "list");
+    pid_ = bench::StartProgram(dir_ / "start", fd_);
     Drain(500);
   }
 
@@ -69,10 +50,8 @@ class Session {
     if (pid_ > 0) {
       Key("\x1b");
       Drain(300);
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
     }
-    if (fd_ >= 0) close(fd_);
+    bench::StopProgram(pid_, fd_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -147,8 +126,8 @@ void BM_Down(benchmark::State& state) {
 }
 BENCHMARK(BM_Down)->UseManualTime()->Iterations(100);
 
-// End from the first entry: the whole list window is redrawn.
-void BM_End(benchmark::State& state) {
+// A key pressed on the first entry, each time from there.
+void FromFirstEntry(benchmark::State& state, const std::string& key) {
   Session& s = TheSession();
   if (!s.Running()) return state.SkipWithError("program did not start");
   size_t bytes = 0;
@@ -156,27 +135,18 @@ void BM_End(benchmark::State& state) {
     s.Key(kHome);
     s.Drain(kQuietMs);
     size_t n = 0;
-    state.SetIterationTime(s.TimedKey(kEnd, n));
+    state.SetIterationTime(s.TimedKey(key, n));
     bytes += n;
   }
   Report(state, bytes);
 }
+
+// End: the whole list window is redrawn.
+void BM_End(benchmark::State& state) { FromFirstEntry(state, kEnd); }
 BENCHMARK(BM_End)->UseManualTime()->Iterations(30);
 
-// A first-letter jump from the first entry to the middle of the folder.
-void BM_FirstLetter(benchmark::State& state) {
-  Session& s = TheSession();
-  if (!s.Running()) return state.SkipWithError("program did not start");
-  size_t bytes = 0;
-  for (auto _ : state) {
-    s.Key(kHome);
-    s.Drain(kQuietMs);
-    size_t n = 0;
-    state.SetIterationTime(s.TimedKey("M", n));
-    bytes += n;
-  }
-  Report(state, bytes);
-}
+// A first-letter jump to the middle of the folder.
+void BM_FirstLetter(benchmark::State& state) { FromFirstEntry(state, "M"); }
 BENCHMARK(BM_FirstLetter)->UseManualTime()->Iterations(30);
 
 }  // namespace

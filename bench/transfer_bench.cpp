@@ -428,19 +428,35 @@ struct KermitSide {
   KermitSide& operator=(const KermitSide&) = delete;
 };
 
+// A C-Kermit program of a pair: its end of the line, its folder, its command.
+struct KermitPeer {
+  std::string Tty;
+  fs::path Folder;
+  std::vector<std::string> Args;
+};
+
+// Two C-Kermit programs: first, then, once it has had its time to open the
+// line, second, timed from its start until both have ended; the file must
+// have arrived in RCV. what names the pair when it fails.
+KermitOutcome KermitPair(const Line& line, double bps, const Folders& f, int64_t size, const KermitPeer& first,
+                         const KermitPeer& second, const std::string& what) {
+  Peer a(first.Tty, first.Folder, first.Args, false);
+  LetReceiverStart();
+  auto t0 = Clock::now();
+  Peer b(second.Tty, second.Folder, second.Args, false);
+  int secondStatus = b.Wait();
+  int firstStatus = a.Wait();
+  auto t1 = Clock::now();
+  if (firstStatus != 0 || secondStatus != 0 || !Arrived(f.Rcv, size))
+    return {{0, what + " failed, exits " + std::to_string(firstStatus) + " and " + std::to_string(secondStatus)}};
+  return Timed(line, bps, t0, t1);
+}
+
 KermitOutcome KermitToKermit(int64_t size, double bps) {
   Folders f = Prepare(size);
   Line line(bps);
-  Peer receiver(line.B(), f.Rcv, CKermit(line.B(), "receive"), false);
-  LetReceiverStart();
-  auto t0 = Clock::now();
-  Peer sender(line.A(), f.Snd, CKermit(line.A(), "send " + FileName(size)), false);
-  int sent = sender.Wait();
-  int received = receiver.Wait();
-  auto t1 = Clock::now();
-  if (sent != 0 || received != 0 || !Arrived(f.Rcv, size))
-    return {{0, "C-Kermit pair failed: send " + std::to_string(sent) + ", receive " + std::to_string(received)}};
-  return Timed(line, bps, t0, t1);
+  return KermitPair(line, bps, f, size, {line.B(), f.Rcv, CKermit(line.B(), "receive")},
+                    {line.A(), f.Snd, CKermit(line.A(), "send " + FileName(size))}, "C-Kermit pair (receive, send)");
 }
 
 KermitOutcome OursToKermit(int64_t size, double bps) {
@@ -514,16 +530,8 @@ std::vector<std::string> KermitClient(const Line& line, int64_t size) {
 KermitOutcome KermitServerToKermit(int64_t size, double bps) {
   Folders f = Prepare(size);
   Line line(bps);
-  Peer server(line.A(), f.Snd, CKermit(line.A(), "server"), false);
-  LetReceiverStart();
-  auto t0 = Clock::now();
-  Peer client(line.B(), f.Rcv, KermitClient(line, size), false);
-  int got = client.Wait();
-  auto t1 = Clock::now();
-  int served = server.Wait();
-  if (got != 0 || served != 0 || !Arrived(f.Rcv, size))
-    return {{0, "C-Kermit server pair failed: client " + std::to_string(got) + ", server " + std::to_string(served)}};
-  return Timed(line, bps, t0, t1);
+  return KermitPair(line, bps, f, size, {line.A(), f.Snd, CKermit(line.A(), "server")},
+                    {line.B(), f.Rcv, KermitClient(line, size)}, "C-Kermit server pair (server, client)");
 }
 
 KermitOutcome OurServerToKermit(int64_t size, double bps) {
@@ -537,50 +545,46 @@ KermitOutcome OurServerToKermit(int64_t size, double bps) {
   return Timed(line, bps, run.T0, run.T1);
 }
 
-// One round: the pair and our two directions back to back over fresh
-// lines. Times (kermit_pair, ours_kermit, kermit_ours) in seconds, line
-// shares (the same names with _line) as fractions.
-void BM_Kermit(benchmark::State& state) {
+// A run of a Kermit round and the name of its counters.
+struct KermitRun {
+  const char* Name;
+  KermitOutcome (*Run)(int64_t size, double bps);
+};
+
+// One round: the runs back to back over fresh lines, the round given up at
+// the first that fails. Each run's time is counter Name in seconds, its
+// line share Name_line as a fraction.
+void KermitRounds(benchmark::State& state, const std::vector<KermitRun>& runs) {
   if (!KermitAvailable()) return state.SkipWithError("kermit or timeout missing");
   const int64_t size = state.range(0);
   const auto bps = static_cast<double>(state.range(1));
-  double t[3] = {0, 0, 0}, share[3] = {0, 0, 0};
+  std::vector<double> t(runs.size(), 0), share(runs.size(), 0);
   for (auto _ : state) {
-    KermitOutcome runs[3] = {KermitToKermit(size, bps), {}, {}};
-    if (runs[0].Run.Failure.empty()) runs[1] = OursToKermit(size, bps);
-    if (runs[0].Run.Failure.empty() && runs[1].Run.Failure.empty()) runs[2] = KermitToOurs(size, bps);
-    for (const KermitOutcome& r : runs)
+    double round = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      KermitOutcome r = runs[i].Run(size, bps);
       if (!r.Run.Failure.empty()) return state.SkipWithError(r.Run.Failure.c_str());
-    state.SetIterationTime(runs[0].Run.Seconds + runs[1].Run.Seconds + runs[2].Run.Seconds);
-    for (int i = 0; i < 3; ++i) {
-      t[i] += runs[i].Run.Seconds;
-      share[i] += runs[i].LineShare;
+      round += r.Run.Seconds;
+      t[i] += r.Run.Seconds;
+      share[i] += r.LineShare;
     }
+    state.SetIterationTime(round);
   }
   using C = benchmark::Counter;
-  const char* names[3] = {"kermit_pair", "ours_kermit", "kermit_ours"};
-  for (int i = 0; i < 3; ++i) {
-    state.counters[names[i]] = C(t[i], C::kAvgIterations);
-    state.counters[std::string(names[i]) + "_line"] = C(share[i], C::kAvgIterations);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    state.counters[runs[i].Name] = C(t[i], C::kAvgIterations);
+    state.counters[std::string(runs[i].Name) + "_line"] = C(share[i], C::kAvgIterations);
   }
 }
 
+// The pair and our two directions.
+void BM_Kermit(benchmark::State& state) {
+  KermitRounds(state, {{"kermit_pair", KermitToKermit}, {"ours_kermit", OursToKermit}, {"kermit_ours", KermitToOurs}});
+}
+
+// The pair of servers, C-Kermit's and ours, each to a C-Kermit client.
 void BM_KermitServer(benchmark::State& state) {
-  if (!KermitAvailable()) return state.SkipWithError("kermit or timeout missing");
-  const int64_t size = state.range(0);
-  const auto bps = static_cast<double>(state.range(1));
-  double t[2] = {0, 0};
-  for (auto _ : state) {
-    KermitOutcome runs[2] = {KermitServerToKermit(size, bps), {}};
-    if (runs[0].Run.Failure.empty()) runs[1] = OurServerToKermit(size, bps);
-    for (const KermitOutcome& r : runs)
-      if (!r.Run.Failure.empty()) return state.SkipWithError(r.Run.Failure.c_str());
-    state.SetIterationTime(runs[0].Run.Seconds + runs[1].Run.Seconds);
-    for (int i = 0; i < 2; ++i) t[i] += runs[i].Run.Seconds;
-  }
-  using C = benchmark::Counter;
-  state.counters["kermit_server"] = C(t[0], C::kAvgIterations);
-  state.counters["ours_server"] = C(t[1], C::kAvgIterations);
+  KermitRounds(state, {{"kermit_server", KermitServerToKermit}, {"ours_server", OurServerToKermit}});
 }
 
 // 10 KB of random bytes at 960 bytes/s (about 15 KB on the line once

@@ -14,8 +14,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,11 +34,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr auto kWait = std::chrono::seconds(10);
-
-std::string ProgramPath() {
-  if (const char* p = std::getenv("VORLANE_BINARY")) return p;
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vorlane").string();
-}
 
 // The context switches of every thread of a process so far.
 long ContextSwitches(pid_t pid) {
@@ -76,28 +69,12 @@ class Session {
     const std::string device = ttyname(line_);
     close(line_);
     line_ = -1;
-    std::ofstream ini(dir_ / "start" / "HP48.INI", std::ios::binary);
-    ini << "SET PATH " << (dir_ / "files").string() << "\r\nSET PORT COM1\r\nSET BAUD 9600\r\nSET MODE " << mode
-        << "\r\nSET SIZE 1024\r\nSET LINE 25\r\n";
-    ini.close();
-    const std::string program = ProgramPath();
-    pid_ = bench::ForkOnTerminal(fd_);
-    if (pid_ == 0) {
-      if (chdir((dir_ / "start").c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      setenv("VORLANE_COM1", device.c_str(), 1);
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    bench::WriteIni(dir_ / "start", dir_ / "files", mode);
+    pid_ = bench::StartProgram(dir_ / "start", fd_, {{"VORLANE_COM1", device.c_str()}});
     ok_ = pid_ > 0 && Until(" HP Vorlane", std::chrono::seconds(30));
   }
   ~Session() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (fd_ >= 0) close(fd_);
+    bench::StopProgram(pid_, fd_);
     if (peer_ >= 0) close(peer_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
