@@ -57,6 +57,8 @@ e2e_init() {
     printf 'set-hook -g alert-bell "run-shell \\"echo bell >>%s/bells\\""\n' "$E2E_ROOT"
   } >"$E2E_CONF"
   E2E_PIDS=()
+  # Logs whose last lines a failure shows besides the screen.
+  E2E_LOGS=()
   trap e2e_cleanup EXIT
   # Stopped by ctest's timeout or by hand: still kill the server and peers.
   trap 'exit 143' TERM
@@ -91,8 +93,10 @@ e2e_scenario() {
   "$1"
 }
 
+# e2e_cleanup [CODE]: at exit, with the script's exit code (CODE, or the
+# status the exit left).
 e2e_cleanup() {
-  local rc=$?
+  local rc=${1:-$?}
   tm kill-server >/dev/null 2>&1 || true
   rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_SOCK"
   local p
@@ -113,6 +117,8 @@ fail() {
   echo "--- screen:"
   tm capture-pane -p -N -t main 2>/dev/null | sed 's/$/|/' || true
   [ -s "$WORK/stderr" ] && { echo "--- program's stderr:"; head -20 "$WORK/stderr"; }
+  local log
+  for log in "${E2E_LOGS[@]}"; do [ -s "$log" ] && { echo "--- $(basename "$log"):"; tail -5 "$log"; }; done
   exit 1
 }
 
@@ -242,36 +248,34 @@ e2e_sample_tree() {
   chmod -R u+w "$1"
 }
 
-# e2e_start START_DIR [VAR=value ...]: runs the program in START_DIR in a
-# tmux window of 80 x E2E_ROWS, in the environment given (VORLANE_COM1 is
-# /nonexistent unless set), and waits for the main screen. The terminal
-# modes before and after and the exit code are written into $WORK.
+# e2e_start START_DIR [VAR=value ...] [-- ARG ...]: runs the program in
+# START_DIR in a tmux window of 80 x E2E_ROWS, in the environment given
+# (VORLANE_COM1 is /nonexistent unless set), with the arguments given, and
+# waits for the main screen. The program's pid, the terminal modes before
+# and after and the exit code are written into $WORK. E2E_RUN_AS, when
+# set, is a command the program runs under (another user).
 e2e_start() {
   e2e_launch "$@"
   wait_for "HP48 VORLANE"
 }
 
-# e2e_launch START_DIR [VAR=value ...]: the same without waiting for the
-# main screen (for a start that fails).
+# e2e_launch START_DIR [VAR=value ...] [-- ARG ...]: the same without
+# waiting for the main screen (for a start that fails).
 e2e_launch() {
   local dir=$1
   shift
-  local envs=("VORLANE_COM1=/nonexistent" "$@")
+  local envs=("VORLANE_COM1=/nonexistent") args=()
+  while [ $# -gt 0 ]; do
+    [ "$1" = -- ] && { shift; args=("$@"); break; }
+    envs+=("$1")
+    shift
+  done
   [ "$E2E_FAMILY" = linux ] && envs+=("TERM=linux")
-  rm -f "$WORK/rc" "$WORK/stty.before" "$WORK/stty.after"
-  {
-    echo "cd $(printf %q "$dir")"
-    echo "stty -g >$WORK/stty.before"
-    printf 'env'
-    printf ' %q' "${envs[@]}" "$BIN"
-    printf ' 2>%q\n' "$WORK/stderr"
-    echo "echo \$? >$WORK/rc.tmp"
-    echo "stty -g >$WORK/stty.after"
-    echo "mv $WORK/rc.tmp $WORK/rc"
-    echo "sleep 600"
-  } >"$WORK/run.sh"
-  e2e_new_server
-  tm new-session -d -s main -x 80 -y "$E2E_ROWS" "bash $WORK/run.sh"
+  rm -f "$WORK/pid"
+  # A subshell that becomes the program: its pid is the program's.
+  # shellcheck disable=SC2016 # $BASHPID is the subshell's, expanded there
+  e2e_session "$E2E_ROWS" "cd $(printf %q "$dir")" \
+    "$(printf '(echo $BASHPID >%q; exec %s env' "$WORK/pid" "${E2E_RUN_AS:-}")$(printf ' %q' "${envs[@]}" "$BIN" "${args[@]}"))"
 }
 
 # e2e_launch_readme START HOME DRIVE_D LINE: the program started by a
@@ -279,17 +283,28 @@ e2e_launch() {
 # DRIVE_D and $WORK/bin (where `vorlane` is the program under test) first
 # on PATH, on a terminal of 80 x 25.
 e2e_launch_readme() {
+  e2e_session 25 "cd $(printf %q "$1")
+export HOME=$(printf %q "$2") PATH=$(printf %q "$WORK/bin"):\$PATH VORLANE_DRIVE_D=$(printf %q "$3")" "$4"
+}
+
+# e2e_session ROWS PRELUDE COMMAND: a fresh tmux server whose window of
+# 80 x ROWS runs the shell lines of PRELUDE, then the shell command line
+# COMMAND with its standard error in $WORK/stderr; the terminal modes
+# before and after it go to $WORK/stty.before and stty.after, its exit
+# code to $WORK/rc. The window stays open after it.
+e2e_session() {
+  rm -f "$WORK/rc" "$WORK/stty.before" "$WORK/stty.after"
   {
-    echo "cd $(printf %q "$1")"
-    echo "export HOME=$(printf %q "$2") PATH=$(printf %q "$WORK/bin"):\$PATH VORLANE_DRIVE_D=$(printf %q "$3")"
+    printf '%s\n' "$2"
     echo "stty -g >$WORK/stty.before"
-    printf '%s 2>%q\n' "$4" "$WORK/stderr"
+    printf '%s 2>%q\n' "$3" "$WORK/stderr"
     echo "echo \$? >$WORK/rc.tmp"
     echo "stty -g >$WORK/stty.after"
     echo "mv $WORK/rc.tmp $WORK/rc"
     echo "sleep 600"
   } >"$WORK/run.sh"
-  tm new-session -d -s main -x 80 -y 25 "bash $WORK/run.sh"
+  e2e_new_server
+  tm new-session -d -s main -x 80 -y "$1" "bash $WORK/run.sh"
 }
 
 # e2e_wait_exit [CODE]: the program ends (within E2E_WAIT seconds) with the

@@ -81,14 +81,14 @@ step "saving the settings on a full disk: a fatal error, HP48.INI whole"
 press M-c
 wait_for "Configuration"
 press 0 Enter
-wait_exit 2
+e2e_wait_exit 2
 grep -q "erreur fatale 39" "$WORK/stderr" || fail "no fatal error line: $(cat "$WORK/stderr")"
 files_whole
 
 step "the statistics report on a full disk: a fatal error"
 start "$start_dir"
 press M-s
-wait_exit 2
+e2e_wait_exit 2
 grep -q "erreur fatale 39" "$WORK/stderr" || fail "no fatal error line: $(cat "$WORK/stderr")"
 files_whole
 echo PASS

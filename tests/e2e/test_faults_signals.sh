@@ -49,7 +49,7 @@ for sig in TERM HUP; do
   serial_during=$(stty -F "$WORK/com1" -g)
   [ "$serial_during" != "$serial_before" ] || fail "the serial line was never set up"
   kill -"$sig" "$PID"
-  wait_exit $((128 + $(sig_number "$sig")))
+  e2e_wait_exit $((128 + $(sig_number "$sig")))
   serial_after=$(stty -F "$WORK/com1" -g)
   [ "$serial_after" = "$serial_before" ] || fail "serial settings not put back: $serial_before -> $serial_after"
   expect_good_copy
@@ -80,7 +80,7 @@ has_text " -> Fichier non conservé !" || fail "the outcome does not say the fil
 press Space
 wait_gone "Paquet n°4"
 press Escape
-wait_exit 0
+e2e_wait_exit 0
 expect_good_copy
 peer_stop
 
@@ -99,7 +99,7 @@ t1=$(cpu_ticks "$PID")
 has_text " Fichier ENVOI.BIN" || fail "the send did not keep waiting"
 # Keys end the waits one after the other until the send gives up; then
 # the main loop takes keys again.
-end=$((SECONDS + FAULT_WAIT))
+end=$((SECONDS + E2E_WAIT))
 keys=0
 while has_text " Fichier ENVOI.BIN"; do
   [ "$SECONDS" -ge "$end" ] && fail "the send never gave up ($keys keys)"
@@ -109,7 +109,7 @@ while has_text " Fichier ENVOI.BIN"; do
 done
 echo "keys until the send gave up: $keys"
 press Escape
-wait_exit 0
+e2e_wait_exit 0
 peer_stop
 
 # --- a catalogue update --------------------------------------------------------
@@ -172,7 +172,7 @@ for sig in TERM HUP; do
     press O
     sleep "$delay"
     kill -"$sig" "$PID" || fail "the program was gone before the signal: $(cat "$WORK/stderr")"
-    wait_exit $((128 + $(sig_number "$sig")))
+    e2e_wait_exit $((128 + $(sig_number "$sig")))
     check_update_bible "$WORK/cat/RU_Zedov" "$WORK/old.bible"
   done
 done
@@ -200,7 +200,7 @@ for sig in TERM HUP; do
     press t n Enter
     sleep "$delay"
     kill -"$sig" "$PID"
-    wait_exit $((128 + $(sig_number "$sig")))
+    e2e_wait_exit $((128 + $(sig_number "$sig")))
     check_sort_bible "$WORK/cat/RU_Zedov" "$WORK/sort.bible"
   done
 done

@@ -105,7 +105,7 @@ press Space
 wait_gone " PORT COM non ouvrable"
 press BSpace
 press Escape
-wait_exit 0
+e2e_wait_exit 0
 
 after=$(cd "$ro" && ls -l --time-style=+%s && md5sum ./*)
 [ "$before" = "$after" ] || fail "the start folder changed: $before -> $after"

@@ -17,27 +17,8 @@ mkdir -p "$d/HP"
 e2e_ini "$start" 'D:\HP' COM1 9600 Kermit 1024
 
 # run ARGS...: the program with these arguments, VORLANE_COM1 naming a
-# device that does not exist (the option must win over it). AS, when set,
-# is a command the program runs under (another user).
-run() {
-  rm -f "$WORK/rc" "$WORK/pid"
-  {
-    echo "cd $(printf %q "$start")"
-    echo "stty -g >$WORK/stty.before"
-    # A subshell that becomes the program: its pid is the program's.
-    # shellcheck disable=SC2016 # $BASHPID is the subshell's, expanded there
-    printf '(echo $BASHPID >%q; exec %s env VORLANE_DRIVE_D=%q VORLANE_COM1=/nonexistent/ttyS9 %q' "$WORK/pid" "${AS:-}" "$d" "$BIN"
-    printf ' %q' "$@"
-    printf ' 2>%q)\n' "$WORK/stderr"
-    echo "echo \$? >$WORK/rc.tmp"
-    echo "stty -g >$WORK/stty.after"
-    echo "mv $WORK/rc.tmp $WORK/rc"
-    echo "sleep 600"
-  } >"$WORK/run.sh"
-  e2e_new_server
-  tm new-session -d -s main -x 80 -y 25 "bash $WORK/run.sh"
-  wait_for "HP48 VORLANE"
-}
+# device that does not exist (the option must win over it).
+run() { e2e_start "$start" "VORLANE_DRIVE_D=$d" VORLANE_COM1=/nonexistent/ttyS9 -- "$@"; }
 # The work area's text as one line: its rows joined, blanks squeezed (a
 # sentence may wrap).
 work_text() {
@@ -74,7 +55,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && getent group dialout >
   dev=$(readlink -f "$line")
   chgrp dialout "$dev" && chmod 660 "$dev"
   chmod 755 "$WORK" "$start" "$d" "$d/HP" && chmod 644 "$start/HP48.INI"
-  AS="setpriv --reuid=65534 --regid=65534 --clear-groups" run "--com1=$line"
+  E2E_RUN_AS="setpriv --reuid=65534 --regid=65534 --clear-groups" run "--com1=$line"
   press PgDn
   wait_for " PORT COM non ouvrable"
   press Space
