@@ -11,8 +11,8 @@
 //   kermit_get    `kermit` GETting it
 // each timed from its start to its end (C-Kermit's own start included, our
 // side's opening and closing of the port included). Every file that comes
-// back is checked byte for byte; the objects sent are purged from the
-// calculator after each round. Medians of three rounds.
+// back is checked byte for byte. Each run starts from the same state of
+// the calculator (see Settle and Round). Medians of three rounds.
 //
 // Without the harness, or where its emulator cannot be built, every figure
 // says so instead of a time. VORLANE_KERMIT_TAP=DIR puts the harness's
@@ -186,43 +186,82 @@ Bench& TheBench() {
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// One round: the four runs; false (with why) when one failed.
-bool Round(Bench& b, int round, double times[4], std::string& why) {
-  const std::string ours = "VS" + std::to_string(round), theirs = "KS" + std::to_string(round);
-  WriteFile(b.Root / "T" / "SND" / ours, b.Object);
-  WriteFile(b.Root / "CK" / theirs, b.Object);
+// The calculator's pace depends on its memory: each packet it handles
+// takes longer as its garbage grows (from about 60 to 125 ms over a 10 KB
+// send), until it collects it (a pause of 0.5 to 0.8 s, then back to
+// 60 ms), and when that happens depends on its free memory. So each side's
+// send starts from the same memory: the objects of the round purged and
+// the garbage collected (MEM does that), by a remote command.
+bool Settle(Bench& b, const std::string& purge) { return b.CKermit("remote host {" + purge + " MEM DROP}") == 0; }
 
-  MarkedFiles[0] = {"T:\\SND", ours};
+// One timed run of either side: the seconds it took, or a negative figure
+// (with why) when it failed.
+using Run = double (*)(Bench&, const std::string& name, std::string& why);
+
+double OursSend(Bench& b, const std::string& name, std::string& why) {
+  (void)b;
+  MarkedFiles[0] = {"T:\\SND", name};
   MarkedCount = 1;
   auto t0 = Clock::now();
   bool ran = SendMarkedFiles();
-  times[0] = Seconds(t0, Clock::now());
-  if (!ran || !TransferState.LastTransferOk) return why = "our send failed", false;
+  double t = Seconds(t0, Clock::now());
+  if (!ran || !TransferState.LastTransferOk) return why = "our send failed", -1;
+  return t;
+}
 
-  t0 = Clock::now();
-  int status = b.CKermit("send " + theirs);
-  times[1] = Seconds(t0, Clock::now());
-  if (status != 0) return why = "kermit's send failed, exit " + std::to_string(status), false;
-
-  if (dos::ChangeFolder("T:\\RCV") != dos::Ok) return why = "no receiving folder", false;
-  fs::remove(b.Root / "T" / "RCV" / ours);
-  b.Con->Type(ours);
+double OursGet(Bench& b, const std::string& name, std::string& why) {
+  if (dos::ChangeFolder("T:\\RCV") != dos::Ok) return why = "no receiving folder", -1;
+  fs::remove(b.Root / "T" / "RCV" / name);
+  b.Con->Type(name);
   b.Con->Keys("Enter");
-  t0 = Clock::now();
-  ran = ReceiveCommand();
-  times[2] = Seconds(t0, Clock::now());
-  if (!ran || !TransferState.LastTransferOk || ReadFile(b.Root / "T" / "RCV" / ours) != b.Object)
-    return why = "our GET failed", false;
+  auto t0 = Clock::now();
+  bool ran = ReceiveCommand();
+  double t = Seconds(t0, Clock::now());
+  if (!ran || !TransferState.LastTransferOk || ReadFile(b.Root / "T" / "RCV" / name) != b.Object)
+    return why = "our GET failed", -1;
+  return t;
+}
 
-  fs::remove(b.Root / "CK" / ours);
-  t0 = Clock::now();
-  status = b.CKermit("get " + ours);
-  times[3] = Seconds(t0, Clock::now());
-  if (status != 0 || ReadFile(b.Root / "CK" / ours) != b.Object)
-    return why = "kermit's GET failed, exit " + std::to_string(status), false;
+double KermitSend(Bench& b, const std::string& name, std::string& why) {
+  auto t0 = Clock::now();
+  int status = b.CKermit("send " + name);
+  double t = Seconds(t0, Clock::now());
+  if (status != 0) return why = "kermit's send failed, exit " + std::to_string(status), -1;
+  return t;
+}
 
-  // The calculator's memory is small: both copies go, by a remote command.
-  b.CKermit("remote host {'" + ours + "' PURGE 'KS" + std::to_string(round) + "' PURGE}");
+double KermitGet(Bench& b, const std::string& name, std::string& why) {
+  fs::rename(b.Root / "CK" / name, b.Root / "CK" / (name + ".sent"));
+  auto t0 = Clock::now();
+  int status = b.CKermit("get " + name);
+  double t = Seconds(t0, Clock::now());
+  if (status != 0 || ReadFile(b.Root / "CK" / name) != b.Object)
+    return why = "kermit's GET failed, exit " + std::to_string(status), -1;
+  return t;
+}
+
+// One round: each side sends its own object and GETs it back, each run
+// from a calculator whose garbage was just collected (and with nothing of
+// the other side's stored), as after a pause a user would leave; who goes
+// first takes turns. times: ours_send, kermit_send, ours_get, kermit_get.
+bool Round(Bench& b, int round, double times[4], std::string& why) {
+  struct Side {
+    std::string Name;
+    Run Send, Get;
+    int Slot;  // of times: the send's, the GET's two on
+  };
+  const Side sides[2] = {{"VS" + std::to_string(round), OursSend, OursGet, 0},
+                         {"KS" + std::to_string(round), KermitSend, KermitGet, 1}};
+  WriteFile(b.Root / "T" / "SND" / sides[0].Name, b.Object);
+  WriteFile(b.Root / "CK" / sides[1].Name, b.Object);
+  if (!Settle(b, "")) return why = "the calculator's memory could not be collected", false;
+  for (int turn = 0; turn < 2; ++turn) {
+    const Side& side = sides[(turn + round) % 2];
+    if ((times[side.Slot] = side.Send(b, side.Name, why)) < 0) return false;
+    if (!Settle(b, "")) return why = "the calculator's memory could not be collected", false;
+    if ((times[side.Slot + 2] = side.Get(b, side.Name, why)) < 0) return false;
+    if (!Settle(b, "'" + side.Name + "' PURGE")) return why = "the calculator's copy could not be purged", false;
+  }
   return true;
 }
 
