@@ -30,10 +30,6 @@ struct Line {
   // key ended that wait (kept for TakeKey, the keyboard emptied) or the
   // line is closed; what was not queued is then dropped.
   virtual bool Write(const uint8_t* data, size_t count) = 0;
-  // Waits until what was written has left for the peer (bounded: a line
-  // that takes nothing is given up), for a step that must not begin
-  // before the peer can have it all.
-  virtual void Drain() = 0;
   // Puts a byte back in front of what waits to be read.
   virtual void Unread(uint8_t byte) = 0;
   // Drops what was received and not read.

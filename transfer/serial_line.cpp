@@ -63,8 +63,6 @@ bool SerialLine::Write(const uint8_t* data, size_t count) {
   return ok;
 }
 
-void SerialLine::Drain() { DrainPort(port_); }
-
 void SerialLine::Unread(uint8_t byte) { UngetByte(port_, byte); }
 
 void SerialLine::Flush() { FlushReceive(port_); }

@@ -13,7 +13,6 @@ class SerialLine : public Line {
   Wait Read(uint8_t* data, size_t count, size_t& got, int ms) override;
   bool Write(const uint8_t* data, size_t count) override;
   using Line::Write;
-  void Drain() override;
   void Unread(uint8_t byte) override;
   void Flush() override;
   uint16_t TakeKey() override;

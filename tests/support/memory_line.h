@@ -40,9 +40,6 @@ class MemoryLine : public transfer::Line {
   // long without anything arriving it ends as Escape instead (Exhausted),
   // so a wait that only a key ends cannot spin for ever.
   int64_t IdleLimitMs = 600000;
-  // Written's length at each call of Drain: what the program waited to see
-  // leave before it went on.
-  std::vector<size_t> Drains;
 
   // What is still queued and has not arrived, as bytes (keys left out).
   std::string Pending() const;
@@ -50,7 +47,6 @@ class MemoryLine : public transfer::Line {
   transfer::Wait Read(uint8_t* data, size_t count, size_t& got, int ms) override;
   bool Write(const uint8_t* data, size_t count) override;
   using transfer::Line::Write;
-  void Drain() override { Drains.push_back(Written.size()); }
   void Unread(uint8_t byte) override;
   void Flush() override;
   uint16_t TakeKey() override;
