@@ -123,17 +123,6 @@ inline bool ReadUntil(int fd, const std::string& text, std::chrono::seconds limi
   return false;
 }
 
-// A benchmark program's main: the benchmarks asked for, then its scratch
-// folder removed.
-inline int RunThenRemove(int argc, char** argv, const std::filesystem::path& scratch) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
-  return 0;
-}
-
 // Drive D on folder, the start folder there, a headless screen of lines
 // rows with the program's work window open.
 inline console::headless::HeadlessConsole& UseDriveD(const std::filesystem::path& folder, int lines) {
@@ -240,5 +229,33 @@ class TimesReporter : public benchmark::ConsoleReporter {
     return Times.count(a) && Times.count(b) && Times[b] > 0 ? Times[a] / Times[b] : 0;
   }
 };
+
+// A ratio a benchmark program prints at its end: the time of benchmark A
+// (as the report names it) over B's, after Label, then Goal.
+struct PrintedRatio {
+  const char* A;
+  const char* B;
+  const char* Label;
+  const char* Goal = "";
+};
+
+// A benchmark program's main: the benchmarks asked for, the ratios of
+// those that ran, then its scratch folder removed.
+inline int RunThenRemove(int argc, char** argv, const std::filesystem::path& scratch,
+                         std::initializer_list<PrintedRatio> ratios = {}) {
+  benchmark::Initialize(&argc, argv);
+  if (ratios.size() == 0) {
+    benchmark::RunSpecifiedBenchmarks();
+  } else {
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const PrintedRatio& r : ratios)
+      if (double v = reporter.Ratio(r.A, r.B); v > 0) std::printf("%s: %.2f%s\n", r.Label, v, r.Goal);
+  }
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  return 0;
+}
 
 }  // namespace bench

@@ -126,15 +126,9 @@ BENCHMARK(BM_BrowserKeys)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetition
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::TimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (double r = reporter.Ratio("BM_Search/20000/repeats:5", "BM_ReadFloor/20000/repeats:5"); r > 0)
-    std::printf("search / read in one piece at 20000: %.2f (target <= 3)\n", r);
-  if (double r = reporter.Ratio("BM_BrowserMoves/20000/repeats:3", "BM_ReadFloor/20000/repeats:5"); r > 0)
-    std::printf("browser's moves, records read / read in one piece: %.2f\n", r);
-  benchmark::Shutdown();
-  std::error_code ec;
-  fs::remove_all(Root(), ec);
-  return 0;
+  return bench::RunThenRemove(argc, argv, Root(),
+                              {{"BM_Search/20000/repeats:5", "BM_ReadFloor/20000/repeats:5",
+                                "search / read in one piece at 20000", " (target <= 3)"},
+                               {"BM_BrowserMoves/20000/repeats:3", "BM_ReadFloor/20000/repeats:5",
+                                "browser's moves, records read / read in one piece"}});
 }

@@ -123,15 +123,7 @@ BENCHMARK(BM_ReadWriteFloor)->Arg(10000)->Arg(20000)->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::TimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (double r = reporter.Ratio("BM_Sort/20000", "BM_ReadWriteFloor/20000"); r > 0)
-    std::printf("sort / floor at 20000: %.2f (target <= 3)\n", r);
-  if (double r = reporter.Ratio("BM_Sort/20000", "BM_Sort/10000"); r > 0)
-    std::printf("sort 20000 / sort 10000: %.2f (target <= 2.3)\n", r);
-  std::error_code ec;
-  fs::remove_all(BenchRoot(), ec);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunThenRemove(argc, argv, BenchRoot(),
+                              {{"BM_Sort/20000", "BM_ReadWriteFloor/20000", "sort / floor at 20000", " (target <= 3)"},
+                               {"BM_Sort/20000", "BM_Sort/10000", "sort 20000 / sort 10000", " (target <= 2.3)"}});
 }

@@ -78,8 +78,7 @@ void MakeCatalogue(int n) {
     r.Date = date << 16;
     bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
   }
-  std::ofstream out(BenchRoot() / ("RU_Zedov"), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bench::WriteCatalogue(BenchRoot(), bytes);
 }
 
 void Setup(int n) {
@@ -151,19 +150,13 @@ BENCHMARK(BM_ReadRecordsFloor)->Arg(20000)->Unit(benchmark::kMillisecond)->Repet
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::TimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (double r = reporter.Ratio("BM_StatisticsTally/20000/repeats:5", "BM_ReadFloor/20000/repeats:5"); r > 0)
-    std::printf("statistics tally / read floor at 20000: %.2f (target <= 3)\n", r);
-  if (double r = reporter.Ratio("BM_StatisticsReport/20000/repeats:5", "BM_ReadFloor/20000/repeats:5"); r > 0)
-    std::printf("statistics report / read floor at 20000: %.2f\n", r);
-  if (double r = reporter.Ratio("BM_StatisticsReport/20000/repeats:5", "BM_ReadRecordsFloor/20000/repeats:5"); r > 0)
-    std::printf("statistics report / record-by-record read at 20000: %.2f\n", r);
-  if (double r = reporter.Ratio("BM_Statistics/20000", "BM_ReadFloor/20000/repeats:5"); r > 0)
-    std::printf("whole command with the display / read floor: %.2f\n", r);
-  std::error_code ec;
-  fs::remove_all(BenchRoot(), ec);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunThenRemove(
+      argc, argv, BenchRoot(),
+      {{"BM_StatisticsTally/20000/repeats:5", "BM_ReadFloor/20000/repeats:5", "statistics tally / read floor at 20000",
+        " (target <= 3)"},
+       {"BM_StatisticsReport/20000/repeats:5", "BM_ReadFloor/20000/repeats:5",
+        "statistics report / read floor at 20000"},
+       {"BM_StatisticsReport/20000/repeats:5", "BM_ReadRecordsFloor/20000/repeats:5",
+        "statistics report / record-by-record read at 20000"},
+       {"BM_Statistics/20000", "BM_ReadFloor/20000/repeats:5", "whole command with the display / read floor"}});
 }
