@@ -29,14 +29,12 @@
 #include "screen/text.h"
 #include "screen/window.h"
 #include "support/fault_fs.h"
+#include "support/full_disk.h"
 #include "support/tempdir.h"
 
 namespace {
 
 using ::testing::HasSubstr;
-
-enum class FullDisk { Tmpfs, WriteLimit };
-void PrintTo(FullDisk d, std::ostream* os) { *os << (d == FullDisk::Tmpfs ? "a full tmpfs" : "the write limit"); }
 
 std::string Bytes(const BibleRecord& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); }
 
@@ -72,16 +70,11 @@ std::vector<std::string> RecordsOf(const std::string& bytes) {
   return out;
 }
 
-class DiskFullTest : public ::testing::TestWithParam<FullDisk> {
+class DiskFullTest : public FullDiskTest {
  protected:
   void SetUp() override {
-    if (GetParam() == FullDisk::Tmpfs) {
-      small_ = std::make_unique<SmallFs>();
-      if (!small_->Mounted()) GTEST_SKIP() << small_->Why() << "; the WriteLimit case stands in for it";
-      start_ = small_->Path();
-    } else {
-      start_ = plain_.Mkdir("start");
-    }
+    UseDisk(start_, "start");
+    if (IsSkipped()) return;
     tree_.Write("HP48/JEUX/NEW1.BIN", BinObject(300));
     tree_.Write("HP48/JEUX/NEW2.BIN", BinObject(400));
     tree_.Write("HP48/JEUX/NEW3.BIN", BinObject(500));
@@ -91,14 +84,13 @@ class DiskFullTest : public ::testing::TestWithParam<FullDisk> {
     Restart();
   }
   void TearDown() override {
-    dos::SetWriteLimit(-1);
     ResetWindows();
     ResetBrowserState();
     ResetScan();
     unsetenv("VORLANE_DRIVE_D");
     unsetenv("VORLANE_DRIVE_E");
     dos::InitDrives();
-    small_.reset();  // unmounts
+    ReleaseDisk();
   }
 
   // A fresh screen and fresh globals, the work area open in slot 3.
@@ -136,12 +128,8 @@ class DiskFullTest : public ::testing::TestWithParam<FullDisk> {
   // The disk runs out: on the tmpfs every block is taken but freeBlocks of
   // 4 KB; with the write limit only limit more bytes can be written.
   void Exhaust(int freeBlocks, int64_t limit) {
-    if (small_) {
-      small_->Fill();
-      if (freeBlocks > 0) FreeBlocks(freeBlocks);
-    } else {
-      dos::SetWriteLimit(limit);
-    }
+    FullDiskTest::Exhaust(limit);
+    if (Tmpfs() != nullptr && freeBlocks > 0) FreeBlocks(freeBlocks);
   }
 
   // Runs f until it returns or the key script runs out; returns the screen
@@ -175,21 +163,19 @@ class DiskFullTest : public ::testing::TestWithParam<FullDisk> {
  private:
   // Gives back exactly n blocks of the filler.
   void FreeBlocks(int n) {
-    std::string filler = small_->Path() + "/filler";
+    std::string filler = Tmpfs()->Path() + "/filler";
     struct stat st {};
     ASSERT_EQ(stat(filler.c_str(), &st), 0);
     off_t keep = std::max<off_t>(0, (st.st_size & ~off_t{4095}) - off_t{4096} * n);
     ASSERT_EQ(truncate(filler.c_str(), keep), 0);
   }
 
-  TempDir plain_, tree_;
-  std::unique_ptr<SmallFs> small_;
+  TempDir tree_;
   std::string start_;
   console::headless::HeadlessConsole* hc_ = nullptr;
 };
 
-INSTANTIATE_TEST_SUITE_P(Disks, DiskFullTest, ::testing::Values(FullDisk::Tmpfs, FullDisk::WriteLimit),
-                         [](const auto& p) { return p.param == FullDisk::Tmpfs ? "Tmpfs" : "WriteLimit"; });
+INSTANTIATE_FULL_DISK_SUITE(DiskFullTest);
 
 // S Enter in the browser: code 11 over the browser, which then ends; the
 // catalogue is the old one, byte for byte, and no RU_Zedov.$$$ is left.

@@ -19,28 +19,21 @@
 #include "screen/window.h"
 #include "shell/settings_file.h"
 #include "support/fault_fs.h"
+#include "support/full_disk.h"
 #include "support/tempdir.h"
 
 namespace {
-
-enum class FullDisk { Tmpfs, WriteLimit };
-void PrintTo(FullDisk d, std::ostream* os) { *os << (d == FullDisk::Tmpfs ? "a full tmpfs" : "the write limit"); }
 
 const char kOld[] =
     "SET PATH D:\\HP\r\nSET PORT COM1\r\nSET BAUD 9600\r\nSET MODE Xmodem\r\nSET SIZE 1024\r\nSET LINE 25\r\n";
 const char kNew[] =
     "SET PATH D:\\HP\r\nSET PORT COM2\r\nSET BAUD 4800\r\nSET MODE Ymodem\r\nSET SIZE 128\r\nSET LINE 50\r\n";
 
-class SettingsDiskFullTest : public ::testing::TestWithParam<FullDisk> {
+class SettingsDiskFullTest : public FullDiskTest {
  protected:
   void SetUp() override {
-    if (GetParam() == FullDisk::Tmpfs) {
-      small_ = std::make_unique<SmallFs>();
-      if (!small_->Mounted()) GTEST_SKIP() << small_->Why() << "; the WriteLimit case stands in for it";
-      start_ = small_->Path();
-    } else {
-      start_ = plain_.Mkdir("start");
-    }
+    UseDisk(start_, "start");
+    if (IsSkipped()) return;
     WriteHostFile(start_ + "/HP48.INI", kOld);
     setenv("VORLANE_DRIVE_D", start_.c_str(), 1);
     dos::InitDrives();
@@ -56,18 +49,10 @@ class SettingsDiskFullTest : public ::testing::TestWithParam<FullDisk> {
     AppSettings.Use1KBlocks = 0;
   }
   void TearDown() override {
-    dos::SetWriteLimit(-1);
     ResetWindows();
     unsetenv("VORLANE_DRIVE_D");
     dos::InitDrives();
-    small_.reset();
-  }
-
-  void Exhaust(int64_t limit) {
-    if (small_)
-      small_->Fill();
-    else
-      dos::SetWriteLimit(limit);
+    ReleaseDisk();
   }
 
   // How SaveSettings(50) ended: "saved", "refused" (false after a panel
@@ -94,14 +79,11 @@ class SettingsDiskFullTest : public ::testing::TestWithParam<FullDisk> {
   }
 
  private:
-  TempDir plain_;
-  std::unique_ptr<SmallFs> small_;
   std::string start_;
   console::headless::HeadlessConsole* hc_ = nullptr;
 };
 
-INSTANTIATE_TEST_SUITE_P(Disks, SettingsDiskFullTest, ::testing::Values(FullDisk::Tmpfs, FullDisk::WriteLimit),
-                         [](const auto& p) { return p.param == FullDisk::Tmpfs ? "Tmpfs" : "WriteLimit"; });
+INSTANTIATE_FULL_DISK_SUITE(SettingsDiskFullTest);
 
 TEST_P(SettingsDiskFullTest, HP48IniIsTheOldFileOrTheNewOneWhole) {
   Exhaust(20);  // the file is cut after its first line

@@ -12,6 +12,7 @@
 #include "console/headless/headless.h"
 #include "serial/serial.h"
 #include "support/fault_fs.h"
+#include "support/full_disk.h"
 #include "support/pty_peer.h"
 #include "support/tempdir.h"
 #include "transfer/xmodem/crc.h"
@@ -22,37 +23,21 @@ namespace {
 
 using namespace peer;
 
-enum class FullDisk { Tmpfs, WriteLimit };
-void PrintTo(FullDisk d, std::ostream* os) { *os << (d == FullDisk::Tmpfs ? "a full tmpfs" : "the write limit"); }
-
-class ReceiveDiskFullTest : public ::testing::TestWithParam<FullDisk> {
+class ReceiveDiskFullTest : public FullDiskTest {
  protected:
   void SetUp() override {
-    if (GetParam() == FullDisk::Tmpfs) {
-      small_ = std::make_unique<SmallFs>();
-      if (!small_->Mounted()) GTEST_SKIP() << small_->Why() << "; the WriteLimit case stands in for it";
-      folder_ = small_->Path();
-    } else {
-      folder_ = plain_.Path();
-    }
+    UseDisk(folder_);
+    if (IsSkipped()) return;
     hc_ = &console::headless::Install(25);
     ASSERT_TRUE(OpenCom1WithDriveT(line_.SlavePath(), folder_));
     ASSERT_EQ(dos::ChangeFolder("T:\\"), dos::Ok);
   }
   void TearDown() override {
-    dos::SetWriteLimit(-1);
     ClosePort(1);
     dos::ChangeFolder("C:\\");
     unsetenv("VORLANE_DRIVE_T");
     dos::InitDrives();
-    small_.reset();
-  }
-
-  void Exhaust(int64_t limit) {
-    if (small_)
-      small_->Fill();
-    else
-      dos::SetWriteLimit(limit);
+    ReleaseDisk();
   }
   uint8_t Next(int ms = 5000) {
     std::string s = line_.Read(1, ms);
@@ -64,12 +49,9 @@ class ReceiveDiskFullTest : public ::testing::TestWithParam<FullDisk> {
   console::headless::HeadlessConsole* hc_ = nullptr;
 
  private:
-  TempDir plain_;
-  std::unique_ptr<SmallFs> small_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Disks, ReceiveDiskFullTest, ::testing::Values(FullDisk::Tmpfs, FullDisk::WriteLimit),
-                         [](const auto& p) { return p.param == FullDisk::Tmpfs ? "Tmpfs" : "WriteLimit"; });
+INSTANTIATE_FULL_DISK_SUITE(ReceiveDiskFullTest);
 
 // YMODEM, a file of four packets; the disk has room for one packet at most.
 TEST_P(ReceiveDiskFullTest, ShowsCode11AndCancelsTheSender) {
