@@ -8,6 +8,10 @@
   bible.py listing FILE         the HP_LISTE.PRN that a listing of all records
                                 must write (records without comments)
   bible.py record FILE N        record N as hex (for byte comparisons)
+  bible.py write FILE           writes the records of the lines on standard
+                                input, Name|Catalogue|Author|Rating|Id|State|Size
+                                as `records` prints them, then |Comment if any;
+                                all dated 14/07/1994
   bible.py pages REPORT ROWS    the pages in which a work area of 51 columns and
                                 ROWS rows shows a text file (HP_STAT.PRN): each
                                 page's rows, then a line "\f"
@@ -80,6 +84,20 @@ def cmd_listing(path):
     sys.stdout.buffer.write(out)
 
 
+def field(value, width):
+    b = value.encode("cp437")[:width]
+    return bytes([width]) + b + b"\0" * (width - len(b))
+
+
+def cmd_write(path):
+    out = b""
+    for line in sys.stdin.read().splitlines():
+        name, catalogue, author, rating, ident, state, size, *comment = line.split("|", 7)
+        out += (field(name, 12) + field(catalogue, 8) + field(author, 8) + field(rating, 2) + field(ident, 3) +
+                field(state, 4) + struct.pack("<iI", int(size), 0x1CEE5A00) + field("".join(comment), 192))
+    open(path, "wb").write(out)
+
+
 def cmd_record(path, n):
     print(records(path)[int(n) - 1].hex())
 
@@ -121,4 +139,4 @@ def cmd_pages(path, rows):
 
 
 {"pages": cmd_pages, "records": cmd_records, "layout": cmd_layout, "listing": cmd_listing,
- "record": cmd_record}[sys.argv[1]](*sys.argv[2:])
+ "record": cmd_record, "write": cmd_write}[sys.argv[1]](*sys.argv[2:])

@@ -341,8 +341,8 @@ wait_file() {
   poll file_there "$1" || fail "waited ${E2E_WAIT}s for the file $1"
 }
 
-# bible CMD FILE...: the catalogue reader of bible.py (records, layout,
-# listing, record N).
+# bible CMD FILE...: the catalogue reader and writer of bible.py (records,
+# layout, listing, record N, write).
 bible() { python3 "$E2E_LIB_DIR/bible.py" "$@"; }
 
 # Saves the screen as NAME.txt (NAME-50.txt on 50 lines) in the folder

@@ -17,18 +17,8 @@ chmod -R u+w "$WORK/hp"
 start_dir="$WORK/s"
 mount_tmpfs "$start_dir" 64k || { echo "SKIP: tmpfs cannot be mounted here"; exit 0; }
 ini "$start_dir" "$WORK/hp"
-python3 - "$start_dir/RU_Zedov" <<'PY'
-import sys
-def field(text, width):
-    b = text.encode()[:width]
-    return bytes([width]) + b + b"\0" * (width - len(b))
-out = b""
-for i in range(16, 0, -1):
-    out += (field("F%02d.ASC" % i, 12) + field("JEUX", 8) + field("AUTEUR", 8) + field("TB", 2) +
-            field("NEW", 3) + field("ASC\0", 4) + (100 * i).to_bytes(4, "little") +
-            (0x1CEE5A00).to_bytes(4, "little") + field("commentaire", 192))
-open(sys.argv[1], "wb").write(out)
-PY
+seq 16 -1 1 | awk '{ printf "F%02d.ASC|JEUX|AUTEUR|TB|NEW|ASC|%d|commentaire\n", $1, 100 * $1 }' |
+  bible write "$start_dir/RU_Zedov"
 cp "$start_dir/RU_Zedov" "$WORK/bible.before"
 cp "$start_dir/HP48.INI" "$WORK/ini.before"
 dd if=/dev/zero of="$start_dir/filler" bs=4096 2>/dev/null || true

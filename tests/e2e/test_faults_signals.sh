@@ -115,30 +115,20 @@ peer_stop
 # --- a catalogue update --------------------------------------------------------
 # 40 old records that match no file (catalogue OLD), and a tree of 6000 HP48
 # files, each of which the update appends.
+mkdir -p "$WORK/cat"
+seq 0 39 | awk '{ printf "OLD%04d.ASC|OLD|AUTEUR|TB|NEW|ASC|%d|ancien enregistrement\n", $1, 100 + $1 }' |
+  bible write "$WORK/old.bible"
 python3 - "$WORK" <<'PY'
 import os, sys
-work = sys.argv[1]
-def field(text, width):
-    b = text.encode()[:width]
-    return bytes([width]) + b + b"\0" * (width - len(b))
-def record(name, cat, size):
-    r = (field(name, 12) + field(cat, 8) + field("AUTEUR", 8) + field("TB", 2) + field("NEW", 3) +
-         field("ASC\0", 4) + size.to_bytes(4, "little") + (0x1CEE5A00).to_bytes(4, "little") +
-         field("ancien enregistrement", 192))
-    assert len(r) == 244
-    return r
-old = b"".join(record("OLD%04d.ASC" % i, "OLD", 100 + i) for i in range(40))
-os.makedirs(work + "/cat", exist_ok=True)
-open(work + "/old.bible", "wb").write(old)
 for d in range(60):
-    folder = "%s/tree/D%02d" % (work, d)
+    folder = "%s/tree/D%02d" % (sys.argv[1], d)
     os.makedirs(folder, exist_ok=True)
     for i in range(100):
         open("%s/F%03d.BIN" % (folder, i), "wb").write(b"HPHP48-W\x9d-" + b"x" * 20)
-# Five thousand records in reverse name order, for the sort.
-recs = [record("S%05d.ASC" % i, "SORT", i) for i in range(5000, 0, -1)]
-open(work + "/sort.bible", "wb").write(b"".join(recs))
 PY
+# Five thousand records in reverse name order, for the sort.
+seq 5000 -1 1 | awk '{ printf "S%05d.ASC|SORT|AUTEUR|TB|NEW|ASC|%d|ancien enregistrement\n", $1, $1 }' |
+  bible write "$WORK/sort.bible"
 ini "$WORK/cat" "$WORK/tree"
 
 # check_bible FILE OLD: whole records, the old ones first and unchanged, then

@@ -19,18 +19,8 @@ chmod -R a+rX "$WORK/hp"
 ro="$WORK/ro"
 populate() {
   ini "$ro" "$WORK/hp"
-  python3 - "$ro/RU_Zedov" <<'PY'
-import sys
-def field(text, width):
-    b = text.encode()[:width]
-    return bytes([width]) + b + b"\0" * (width - len(b))
-out = b""
-for i, name in enumerate(["RISK.OBJ", "SUMR.OBJ", "LISSA.OBJ"]):
-    out += (field(name, 12) + field("JEUX", 8) + field("AUTEUR", 8) + field("TB", 2) + field("NEW", 3) +
-            field("BIN\0", 4) + (1000 + i).to_bytes(4, "little") + (0x1CEE5A00).to_bytes(4, "little") +
-            field("", 192))
-open(sys.argv[1], "wb").write(out)
-PY
+  printf '%s\n' 'RISK.OBJ|JEUX|AUTEUR|TB|NEW|BIN|1000' 'SUMR.OBJ|JEUX|AUTEUR|TB|NEW|BIN|1001' \
+    'LISSA.OBJ|JEUX|AUTEUR|TB|NEW|BIN|1002' | bible write "$ro/RU_Zedov"
 }
 
 step "a read-only start folder"
