@@ -9,20 +9,50 @@
 namespace ring {
 namespace {
 
+// One ring of a port: its storage and positions in the record.
+struct Ring {
+  std::vector<uint8_t>& Buffer;
+  uint16_t Size;
+  uint16_t& Head;
+  uint16_t& Tail;
+  uint16_t& Count;
+};
+Ring TxRing(PortRecord& p) { return {p.TxBuffer, p.TxSize, p.TxHead, p.TxTail, p.TxCount}; }
+Ring RxRing(PortRecord& p) { return {p.RxBuffer, p.RxSize, p.RxHead, p.RxTail, p.RxCount}; }
+
 uint16_t Advance(uint16_t pos, uint16_t size) { return pos < size ? pos + 1 : 1; }
+
+// A byte at the tail; one that finds the ring full is lost, and counted.
+bool PutOne(Ring r, uint16_t& overflows, uint8_t value) {
+  if (r.Count >= r.Size) {
+    ++overflows;
+    return false;
+  }
+  r.Buffer[r.Tail - 1] = value;
+  r.Tail = Advance(r.Tail, r.Size);
+  ++r.Count;
+  return true;
+}
+
+bool TakeOne(Ring r, uint8_t& value) {
+  if (r.Count == 0) return false;
+  value = r.Buffer[r.Head - 1];
+  r.Head = Advance(r.Head, r.Size);
+  --r.Count;
+  return true;
+}
 
 // As much of data as the ring has room for, in at most two pieces (up to
 // the end of the storage, then from its start); how many bytes it took.
-size_t PutSome(std::vector<uint8_t>& buffer, uint16_t size, uint16_t& tail, uint16_t& count, const uint8_t* data,
-               size_t n) {
+size_t PutSome(Ring r, const uint8_t* data, size_t n) {
   size_t done = 0;
-  while (done < n && count < size) {
+  while (done < n && r.Count < r.Size) {
     size_t piece =
-        std::min<size_t>({n - done, static_cast<size_t>(size) - count, static_cast<size_t>(size) + 1 - tail});
-    std::memcpy(&buffer[tail - 1], data + done, piece);
-    size_t next = tail + piece;
-    tail = static_cast<uint16_t>(next > size ? 1 : next);
-    count = static_cast<uint16_t>(count + piece);
+        std::min<size_t>({n - done, static_cast<size_t>(r.Size) - r.Count, static_cast<size_t>(r.Size) + 1 - r.Tail});
+    std::memcpy(&r.Buffer[r.Tail - 1], data + done, piece);
+    size_t next = r.Tail + piece;
+    r.Tail = static_cast<uint16_t>(next > r.Size ? 1 : next);
+    r.Count = static_cast<uint16_t>(r.Count + piece);
     done += piece;
   }
   return done;
@@ -30,16 +60,7 @@ size_t PutSome(std::vector<uint8_t>& buffer, uint16_t size, uint16_t& tail, uint
 
 }  // namespace
 
-bool PutTx(PortRecord& p, uint8_t value) {
-  if (p.TxCount >= p.TxSize) {
-    ++p.OverflowCount;
-    return false;
-  }
-  p.TxBuffer[p.TxTail - 1] = value;
-  p.TxTail = Advance(p.TxTail, p.TxSize);
-  ++p.TxCount;
-  return true;
-}
+bool PutTx(PortRecord& p, uint8_t value) { return PutOne(TxRing(p), p.OverflowCount, value); }
 
 bool PutTxString(PortRecord& p, std::string_view text) {
   size_t n = text.size();
@@ -48,57 +69,24 @@ bool PutTxString(PortRecord& p, std::string_view text) {
     ++p.OverflowCount;
     return false;
   }
-  if (n == 0) return true;
-  size_t first = std::min<size_t>(n, static_cast<size_t>(p.TxSize) + 1 - p.TxTail);
-  std::memcpy(&p.TxBuffer[p.TxTail - 1], text.data(), first);
-  if (first == n) {
-    size_t tail = p.TxTail + n;
-    p.TxTail = static_cast<uint16_t>(tail > p.TxSize ? 1 : tail);
-  } else {
-    std::memcpy(&p.TxBuffer[0], text.data() + first, n - first);
-    p.TxTail = static_cast<uint16_t>(n - first + 1);
-  }
-  p.TxCount = static_cast<uint16_t>(p.TxCount + n);
+  PutSome(TxRing(p), reinterpret_cast<const uint8_t*>(text.data()), n);
   return true;
 }
 
-size_t PutTxSome(PortRecord& p, const uint8_t* data, size_t count) {
-  return PutSome(p.TxBuffer, p.TxSize, p.TxTail, p.TxCount, data, count);
-}
+size_t PutTxSome(PortRecord& p, const uint8_t* data, size_t count) { return PutSome(TxRing(p), data, count); }
 
-bool TakeTx(PortRecord& p, uint8_t& value) {
-  if (p.TxCount == 0) return false;
-  value = p.TxBuffer[p.TxHead - 1];
-  p.TxHead = Advance(p.TxHead, p.TxSize);
-  --p.TxCount;
-  return true;
-}
+bool TakeTx(PortRecord& p, uint8_t& value) { return TakeOne(TxRing(p), value); }
 
-bool PutRx(PortRecord& p, uint8_t value) {
-  if (p.RxCount >= p.RxSize) {
-    ++p.OverflowCount;
-    return false;
-  }
-  p.RxBuffer[p.RxTail - 1] = value;
-  p.RxTail = Advance(p.RxTail, p.RxSize);
-  ++p.RxCount;
-  return true;
-}
+bool PutRx(PortRecord& p, uint8_t value) { return PutOne(RxRing(p), p.OverflowCount, value); }
 
 size_t PutRxSome(PortRecord& p, const uint8_t* data, size_t count) {
-  size_t done = PutSome(p.RxBuffer, p.RxSize, p.RxTail, p.RxCount, data, count);
+  size_t done = PutSome(RxRing(p), data, count);
   // Each byte that found the ring full counts, as it would one by one.
   p.OverflowCount = static_cast<uint16_t>(p.OverflowCount + (count - done));
   return done;
 }
 
-bool TakeRx(PortRecord& p, uint8_t& value) {
-  if (p.RxCount == 0) return false;
-  value = p.RxBuffer[p.RxHead - 1];
-  p.RxHead = Advance(p.RxHead, p.RxSize);
-  --p.RxCount;
-  return true;
-}
+bool TakeRx(PortRecord& p, uint8_t& value) { return TakeOne(RxRing(p), value); }
 
 size_t TakeRxSome(PortRecord& p, uint8_t* data, size_t count) {
   size_t done = 0;
