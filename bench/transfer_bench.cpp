@@ -480,31 +480,28 @@ KermitOutcome OursToKermit(int64_t size, double bps) {
 }
 
 // Our command against a C-Kermit peer started on its side of the line,
-// from folder, once the command has had its time to start: whether the
-// command ran and its transfer went well, the peer's exit, and the time
-// from the peer's start to its end.
-struct OurRun {
-  bool Ok;
-  int PeerStatus;
-  Clock::time_point T0, T1;
-};
-
-OurRun RunOurs(bool (*command)(), const std::string& device, const fs::path& folder,
-               const std::vector<std::string>& args) {
+// from folder, once the command has had its time to start: timed from the
+// peer's start to its end; the command must have run, its transfer gone
+// well, the peer ended well and the file arrived in RCV. what names our
+// side when it fails.
+KermitOutcome RunOurs(bool (*command)(), const Line& line, double bps, const Folders& f, int64_t size,
+                      const fs::path& folder, const std::vector<std::string>& args, const std::string& what) {
   Watchdog dog(*Console);
   Clock::time_point t0;
   std::unique_ptr<Peer> peer;
   std::thread start([&] {
     LetReceiverStart();
     t0 = Clock::now();
-    peer = std::make_unique<Peer>(device, folder, args, false);
+    peer = std::make_unique<Peer>(line.B(), folder, args, false);
   });
-  bool ran = command();
+  bool ran = command() && TransferState.LastTransferOk;
   start.join();
   int status = peer->Wait();
   auto t1 = Clock::now();
   DropKeysLeft();
-  return {ran && TransferState.LastTransferOk, status, t0, t1};
+  if (!ran || status != 0 || !Arrived(f.Rcv, size))
+    return {{0, what + " failed, kermit exit " + std::to_string(status)}};
+  return Timed(line, bps, t0, t1);
 }
 
 KermitOutcome KermitToOurs(int64_t size, double bps) {
@@ -515,10 +512,8 @@ KermitOutcome KermitToOurs(int64_t size, double bps) {
   // No name: the receive waits for the sender; then its messages stay
   // until a key.
   Console->Keys("Enter Space");
-  OurRun run = RunOurs(ReceiveCommand, line.B(), f.Snd, CKermit(line.B(), "send " + FileName(size)));
-  if (!run.Ok || run.PeerStatus != 0 || !Arrived(f.Rcv, size))
-    return {{0, "our Kermit receive failed, kermit exit " + std::to_string(run.PeerStatus)}};
-  return Timed(line, bps, run.T0, run.T1);
+  return RunOurs(ReceiveCommand, line, bps, f, size, f.Snd, CKermit(line.B(), "send " + FileName(size)),
+                 "our Kermit receive");
 }
 
 // A C-Kermit client that GETs the file and finishes the server, from the
@@ -539,10 +534,7 @@ KermitOutcome OurServerToKermit(int64_t size, double bps) {
   Line line(bps);
   KermitSide ours(line);
   if (dos::ChangeFolder("T:\\SND") != dos::Ok) return {{0, "no serving folder"}};
-  OurRun run = RunOurs(ServeCommand, line.B(), f.Rcv, KermitClient(line, size));
-  if (!run.Ok || run.PeerStatus != 0 || !Arrived(f.Rcv, size))
-    return {{0, "our Kermit server failed, kermit exit " + std::to_string(run.PeerStatus)}};
-  return Timed(line, bps, run.T0, run.T1);
+  return RunOurs(ServeCommand, line, bps, f, size, f.Rcv, KermitClient(line, size), "our Kermit server");
 }
 
 // A run of a Kermit round and the name of its counters.
