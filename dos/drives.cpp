@@ -108,40 +108,36 @@ std::string DosNameIn(const std::string& folder, const std::string& host) {
   return i >= 0 ? std::string(names.Dos(i)) : host;
 }
 
-// The drive whose root is the longest one holding the host path; rest gets
-// the components below it.
-int DriveHolding(const std::vector<std::string>& comps, std::vector<std::string>& rest) {
+// The drive whose root is the longest one the components of a host path
+// begin with (-1: none); length gets that root's number of components.
+template <class Component>
+int LongestRootDrive(const std::vector<Component>& comps, size_t& length) {
   const DriveTable& t = RawTable();
   int best = -1;
-  size_t bestLen = 0;
   for (int i = 0; i < 26; ++i) {
     if (t.Root[i].empty()) continue;
     std::vector<std::string> root = SplitHost(t.Root[i]);
-    if (root.size() > comps.size() || (best >= 0 && root.size() <= bestLen)) continue;
+    if (root.size() > comps.size() || (best >= 0 && root.size() <= length)) continue;
     if (!std::equal(root.begin(), root.end(), comps.begin())) continue;
     best = i;
-    bestLen = root.size();
+    length = root.size();
   }
-  if (best >= 0) rest.assign(comps.begin() + static_cast<std::ptrdiff_t>(bestLen), comps.end());
+  return best;
+}
+
+// The drive whose root is the longest one holding the host path; rest gets
+// the components below it.
+int DriveHolding(const std::vector<std::string>& comps, std::vector<std::string>& rest) {
+  size_t length = 0;
+  const int best = LongestRootDrive(comps, length);
+  if (best >= 0) rest.assign(comps.begin() + static_cast<std::ptrdiff_t>(length), comps.end());
   return best;
 }
 
 // A path that begins with "/" and no drive is a host path, as written in
 // a settings file by a Linux user: it lies on the drive with the longest
 // root it starts with. skip gets the number of components of that root.
-int HostDrive(const std::vector<std::string_view>& parts, size_t& skip) {
-  const DriveTable& t = RawTable();
-  int best = -1;
-  for (int i = 0; i < 26; ++i) {
-    if (t.Root[i].empty()) continue;
-    std::vector<std::string> root = SplitHost(t.Root[i]);
-    if (root.size() > parts.size() || (best >= 0 && root.size() <= skip)) continue;
-    if (!std::equal(root.begin(), root.end(), parts.begin())) continue;
-    best = i;
-    skip = root.size();
-  }
-  return best;
-}
+int HostDrive(const std::vector<std::string_view>& parts, size_t& skip) { return LongestRootDrive(parts, skip); }
 
 }  // namespace
 

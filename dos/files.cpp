@@ -340,15 +340,6 @@ int FilePos(File& f, uint32_t& record) {
   return Ok;
 }
 
-int FileSize(File& f, uint32_t& records) {
-  records = 0;
-  if (!f.IsOpen()) return InvalidHandle;
-  struct stat st {};
-  if (fstat(f.Fd, &st) != 0) return AccessDenied;
-  records = static_cast<uint32_t>(static_cast<uint64_t>(st.st_size) / f.RecSize);
-  return Ok;
-}
-
 int FileBytes(File& f, uint64_t& bytes) {
   bytes = 0;
   if (!f.IsOpen()) return InvalidHandle;
@@ -356,6 +347,13 @@ int FileBytes(File& f, uint64_t& bytes) {
   if (fstat(f.Fd, &st) != 0) return AccessDenied;
   bytes = static_cast<uint64_t>(st.st_size);
   return Ok;
+}
+
+int FileSize(File& f, uint32_t& records) {
+  uint64_t bytes = 0;
+  const int err = FileBytes(f, bytes);
+  records = err == Ok ? static_cast<uint32_t>(bytes / f.RecSize) : 0;
+  return err;
 }
 
 int Truncate(File& f) {
