@@ -1,5 +1,8 @@
 #include "support/hp48_calculator.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,11 +58,28 @@ EmulatedCalculator::EmulatedCalculator(const std::string& stateFolder)
 
 // The harness leaves its tmux socket behind: removed with the emulator.
 EmulatedCalculator::~EmulatedCalculator() {
-  if (!started_) return;
-  Driver({"stop"}, 30);
-  const char* tmp = std::getenv("TMUX_TMPDIR");
-  std::error_code ec;
-  fs::remove(fs::path(tmp && *tmp ? tmp : "/tmp") / ("tmux-" + std::to_string(getuid())) / socket_, ec);
+  if (started_) {
+    Driver({"stop"}, 30);
+    const char* tmp = std::getenv("TMUX_TMPDIR");
+    std::error_code ec;
+    fs::remove(fs::path(tmp && *tmp ? tmp : "/tmp") / ("tmux-" + std::to_string(getuid())) / socket_, ec);
+  }
+  if (turn_ >= 0) close(turn_);
+}
+
+// The suites that start an emulator take turns (ctest's RESOURCE_LOCK
+// hp48emu, set in tests/labels.cmake.in): a second calculator of the same
+// build running beside this one is a fault of those labels, said here
+// rather than seen as a calculator that loses keys on a loaded host. The
+// lock's descriptor is closed on exec: the emulator's tmux server, which
+// outlives the scripts, must not hold it.
+bool EmulatedCalculator::TakeTurn() {
+  const std::string path = std::string(VORLANE_BUILD_DIR) + "/hp48emu.lock";
+  turn_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (turn_ >= 0 && flock(turn_, LOCK_EX | LOCK_NB) == 0) return true;
+  output_ = "another emulated calculator of this build is running (" + path +
+            " is held): the tests that start one must take turns\n";
+  return false;
 }
 
 // EMU48_INHIBIT_SHUTDOWN=true (the emulator then uses a whole core while it
@@ -89,6 +109,17 @@ EmulatedCalculator::Outcome EmulatedCalculator::Start(const std::string& model) 
   // The first use builds the emulator (a few seconds); where that cannot be
   // done (its packages missing) there is no calculator to test against.
   if (Script("build.sh", {}, 240) != 0) return Outcome::NoEmulator;
+  if (!TakeTurn()) {
+    startOutput_ = output_;
+    return Outcome::Failed;
+  }
+  // The calculator keeps its real speed only with a core to itself: on a
+  // host with as many other tests as cores it otherwise loses keys and
+  // runs its commands late. Where it is allowed (root), what this thread
+  // starts from here on (the emulator, its tmux server, the driver's
+  // scripts) runs ahead of the other tests; Linux keeps a nice value per
+  // thread, inherited by what it starts.
+  setpriority(PRIO_PROCESS, 0, -10);
   fs::create_directories(state_);
   started_ = true;
   int rc = Driver({"start", model, "--throttle"}, 120);
@@ -128,14 +159,14 @@ bool EmulatedCalculator::Run(const std::string& commandLine) {
     if (!WaitIdle(60)) return false;
     std::string typed;
     bool shown = true;
+    std::string line;
     for (const std::string& piece : pieces) {
       if (Driver({"type", piece}, 60) != 0) return false;
       typed += piece;
-      if (checked && !(shown = EditLineShows(typed))) break;
+      if (checked && !(shown = EditLineShows(typed, line))) break;
     }
     if (shown) return Driver({"keys", "ENTER"}, 60) == 0 && Taken(commandLine);
-    std::fprintf(stderr, "hp48 driver: the line shows %s instead of %s: typed again\n", EditLine().c_str(),
-                 typed.c_str());
+    std::fprintf(stderr, "hp48 driver: the line shows %s instead of %s: typed again\n", line.c_str(), typed.c_str());
     if (Driver({"keys", "ON"}, 60) != 0) return false;
   }
   return false;
@@ -191,13 +222,27 @@ std::string EmulatedCalculator::EditLine() {
 
 // Spaces aside (the calculator puts its own around a delimiter pair), the
 // edit line shows the text typed, or its end after the ellipsis of a line
-// longer than the LCD.
-bool EmulatedCalculator::EditLineShows(const std::string& typed) {
+// longer than the LCD. The LCD shows a key some frames after the keys were
+// sent (the calculator reads them on its keyboard scan, the front-end
+// draws at 64 Hz, tmux then takes the drawing), later on a loaded host: the
+// line is read again until it shows the text, for at most a second and a
+// half. line: the edit line as last read.
+bool EmulatedCalculator::EditLineShows(const std::string& typed, std::string& line) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  for (;;) {
+    line = EditLine();
+    if (Shows(line, typed)) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+bool EmulatedCalculator::Shows(const std::string& line, const std::string& typed) {
   auto bare = [](std::string s) {
     s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
     return s;
   };
-  const std::string want = bare(typed), line = EditLine();
+  const std::string want = bare(typed);
   if (bare(line) == want) return true;
   size_t first = 1;  // the ellipsis: one character, of one or more bytes
   while (first < line.size() && (static_cast<unsigned char>(line[first]) & 0xC0) == 0x80) ++first;
@@ -206,15 +251,20 @@ bool EmulatedCalculator::EditLineShows(const std::string& typed) {
          want.compare(want.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Taken: the edit line is gone, or the calculator is busy running it; a
-// line still shown gets ENTER again (an ENTER of a loaded host may be lost
-// as well), at most twice.
+// Taken: the edit line is gone, or the calculator is busy running it. The
+// LCD shows that some frames after the ENTER (later on a loaded host, where
+// a second ENTER on the emptied line would be DUP): the screen is read
+// again for a second and a half; a line still shown then gets ENTER again
+// (an ENTER of a loaded host may be lost as well), at most twice.
 bool EmulatedCalculator::Taken(const std::string& commandLine) {
   for (int i = 0; i < 3; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    if (Driver({"screen", "--annunciators"}, 30) != 0) return false;
-    const std::string first = output_.substr(0, output_.find('\n'));
-    if (first.find("busy") != std::string::npos || output_.find("\xe2\x97\x82") == std::string::npos) return true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    do {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (Driver({"screen", "--annunciators"}, 30) != 0) return false;
+      const std::string first = output_.substr(0, output_.find('\n'));
+      if (first.find("busy") != std::string::npos || output_.find("\xe2\x97\x82") == std::string::npos) return true;
+    } while (std::chrono::steady_clock::now() < until);
     if (i < 2 && Driver({"keys", "ENTER"}, 60) != 0) return false;
   }
   std::fprintf(stderr, "hp48 driver: '%s' was not taken\n", commandLine.c_str());

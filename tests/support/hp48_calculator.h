@@ -57,12 +57,15 @@ class EmulatedCalculator {
 
  private:
   static std::vector<std::string> Pieces(const std::string& commandLine);
+  bool TakeTurn();
   std::string EditLine();
-  bool EditLineShows(const std::string& typed);
+  bool EditLineShows(const std::string& typed, std::string& line);
+  static bool Shows(const std::string& line, const std::string& typed);
   bool Taken(const std::string& commandLine);
   int Script(const std::string& script, const std::vector<std::string>& args, int seconds);
   int Driver(const std::vector<std::string>& args, int seconds) { return Script("hp48emu.sh", args, seconds); }
 
   std::string harness_, state_, socket_, wire_, output_, startOutput_;
   bool started_ = false;
+  int turn_ = -1;  // the lock of the calculators' turns, held while this one runs
 };
