@@ -129,14 +129,23 @@ TEST_F(Hp48ViewInterop, ListMatrixAndProgramShowAsTheCalculatorShowsThem) {
       {"A", "'SIN(X)-2*(Y-Z)/X'"},
       {"B", "'-ABS(X-Y)/(2*Z)'"},
   };
+  // Each made, stored and recalled on one command line, the stack then
+  // read once the calculator is idle. A program shows over several lines
+  // while it is edited, so its line is not checked as typed: its store and
+  // recall go on a line of their own, which is.
   std::vector<std::string> shown;
   for (const auto& o : objects) {
-    ASSERT_TRUE(calc_->Run(o.Typed)) << calc_->Screen();
-    ASSERT_TRUE(calc_->Run(std::string("'") + o.Name + "' STO")) << calc_->Screen();
-    ASSERT_TRUE(calc_->Run(std::string("'") + o.Name + "' RCL")) << calc_->Screen();
+    const std::string kept = std::string("'") + o.Name + "' STO '" + o.Name + "' RCL";
+    if (std::string(o.Typed).find("\xc2\xab") != std::string::npos) {
+      ASSERT_TRUE(calc_->Run(std::string("CLEAR ") + o.Typed)) << calc_->Screen();
+      ASSERT_TRUE(calc_->Run(kept)) << calc_->Screen();
+    } else {
+      ASSERT_TRUE(calc_->Run(std::string("CLEAR ") + o.Typed + " " + kept)) << calc_->Screen();
+    }
+    ASSERT_TRUE(calc_->WaitIdle(30)) << calc_->Screen();
     shown.push_back(LevelOne(calc_->Screen()));
-    ASSERT_TRUE(calc_->Run("CLEAR")) << calc_->Screen();
   }
+  ASSERT_TRUE(calc_->Run("CLEAR")) << calc_->Screen();
   ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->Diagnostics();
   KeyWatchdog dog(90000);
   for (size_t i = 0; i < std::size(objects); ++i) {

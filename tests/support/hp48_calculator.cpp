@@ -1,6 +1,7 @@
 #include "support/hp48_calculator.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -40,6 +42,10 @@ std::string NewSocketName() {
   return "vorlane-hp48-" + std::to_string(getpid()) + "-" + std::to_string(++count);
 }
 
+// The files of a saved calculator: its RAM and CPU state, and the ports'
+// cards where the emulator wrote them.
+const char* const kStateFiles[] = {"ram", "state", "port1", "port2"};
+
 }  // namespace
 
 std::string EmulatedCalculator::HarnessFolder() {
@@ -57,14 +63,29 @@ EmulatedCalculator::EmulatedCalculator(const std::string& stateFolder)
     : harness_(HarnessFolder()), state_(stateFolder), socket_(NewSocketName()) {}
 
 // The harness leaves its tmux socket behind: removed with the emulator.
+// The emulator of a test is killed rather than quit: nothing of it is kept,
+// and its own quit takes a second and more to save its memory. The
+// harness's stop then ends the tmux session.
 EmulatedCalculator::~EmulatedCalculator() {
   if (started_) {
+    KillEmulator();
     Driver({"stop"}, 30);
     const char* tmp = std::getenv("TMUX_TMPDIR");
     std::error_code ec;
     fs::remove(fs::path(tmp && *tmp ? tmp : "/tmp") / ("tmux-" + std::to_string(getuid())) / socket_, ec);
   }
   if (turn_ >= 0) close(turn_);
+}
+
+// The pid the harness wrote, when it is still the emulator's.
+void EmulatedCalculator::KillEmulator() {
+  const std::string pidText = FileText(fs::path(state_) / "x48ng.pid");
+  const pid_t pid = static_cast<pid_t>(std::atol(pidText.c_str()));
+  if (pid <= 1 || FileText("/proc/" + std::to_string(pid) + "/cmdline").find("x48ng") == std::string::npos) return;
+  kill(pid, SIGKILL);
+  for (int i = 0; i < 100 && FileText("/proc/" + std::to_string(pid) + "/cmdline").find("x48ng") != std::string::npos;
+       ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 // The suites that start an emulator take turns (ctest's RESOURCE_LOCK
@@ -109,6 +130,7 @@ EmulatedCalculator::Outcome EmulatedCalculator::Start(const std::string& model) 
   // The first use builds the emulator (a few seconds); where that cannot be
   // done (its packages missing) there is no calculator to test against.
   if (Script("build.sh", {}, 240) != 0) return Outcome::NoEmulator;
+  const std::string stamp = Stamp(LastLine(output_), model);
   if (!TakeTurn()) {
     startOutput_ = output_;
     return Outcome::Failed;
@@ -122,18 +144,79 @@ EmulatedCalculator::Outcome EmulatedCalculator::Start(const std::string& model) 
   setpriority(PRIO_PROCESS, 0, -10);
   fs::create_directories(state_);
   started_ = true;
-  int rc = Driver({"start", model, "--throttle"}, 120);
+  // A calculator as it first came up with its stack shown (memory cleared,
+  // flags as they are then) is kept in the build folder, its memory and
+  // CPU as the harness's stop saves them, and the next starts resume it:
+  // each test gets a fresh calculator of its own, without the second of the
+  // cold start's "Try To Recover Memory?". A kept state of another emulator
+  // build or model is made again.
+  const fs::path fresh = fs::path(VORLANE_BUILD_DIR) / "hp48emu-fresh" / model;
+  const bool keepable = model == "gx" || model == "sx";
+  if (keepable && FileText(fresh / "stamp") == stamp && CopyState(fresh, fs::path(state_) / "x48ng"))
+    return Boot(model, true);
+  const Outcome cold = Boot(model, false);
+  if (cold != Outcome::Ready || !keepable) return cold;
+  if (Driver({"stop"}, 30) != 0 || !KeepState(fs::path(state_) / "x48ng", fresh, stamp)) return Outcome::Failed;
+  return Boot(model, true);
+}
+
+// Starts the emulator (resuming the saved state of the state folder with
+// keep) and waits for the calculator's stack.
+EmulatedCalculator::Outcome EmulatedCalculator::Boot(const std::string& model, bool keep) {
+  std::vector<std::string> args{"start", model, "--throttle"};
+  if (keep) args.push_back("--keep");
+  int rc = Driver(args, 120);
   startOutput_ = output_;
   if (rc != 0) return Outcome::Failed;
   // The port is the output's last line.
-  std::string out = output_;
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  wire_ = out.substr(out.find_last_of('\n') + 1);
+  wire_ = LastLine(output_);
   struct stat st {};
   if (wire_.rfind("/dev/", 0) != 0 || stat(wire_.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return Outcome::Failed;
   // Keys typed before the calculator shows its stack may be lost: on a busy
   // machine its start-up takes longer than the driver's own wait.
   return WaitFor("1:", 30) ? Outcome::Ready : Outcome::Failed;
+}
+
+std::string EmulatedCalculator::LastLine(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text.substr(text.find_last_of('\n') + 1);
+}
+
+// What a kept state belongs to: the emulator (its path and when it was
+// built) and the model.
+std::string EmulatedCalculator::Stamp(const std::string& emulator, const std::string& model) {
+  std::error_code ec;
+  const auto built = fs::last_write_time(emulator, ec);
+  return emulator + " " + std::to_string(ec ? 0 : built.time_since_epoch().count()) + " " + model + "\n";
+}
+
+std::string EmulatedCalculator::FileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool EmulatedCalculator::CopyState(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  for (const char* f : kStateFiles) {
+    if (!fs::exists(from / f, ec)) continue;
+    fs::copy_file(from / f, to / f, fs::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+  }
+  return fs::exists(to / "ram", ec) && fs::exists(to / "state", ec);
+}
+
+// Written beside, then put in place: a test process stopped half-way
+// leaves no half-kept state (the turns' lock keeps other processes out).
+bool EmulatedCalculator::KeepState(const fs::path& from, const fs::path& to, const std::string& stamp) {
+  const fs::path part = to.string() + ".part";
+  std::error_code ec;
+  fs::remove_all(part, ec);
+  if (!CopyState(from, part)) return false;
+  std::ofstream(part / "stamp", std::ios::binary) << stamp;
+  fs::remove_all(to, ec);
+  fs::rename(part, to, ec);
+  return !ec;
 }
 
 bool EmulatedCalculator::Keys(const std::vector<std::string>& keys) {
@@ -159,14 +242,15 @@ bool EmulatedCalculator::Run(const std::string& commandLine) {
     if (!WaitIdle(60)) return false;
     std::string typed;
     bool shown = true;
-    std::string line;
     for (const std::string& piece : pieces) {
       if (Driver({"type", piece}, 60) != 0) return false;
       typed += piece;
-      if (checked && !(shown = EditLineShows(typed, line))) break;
+      if (checked && !(shown = EditLineShows(typed))) break;
     }
-    if (shown) return Driver({"keys", "ENTER"}, 60) == 0 && Taken(commandLine);
-    std::fprintf(stderr, "hp48 driver: the line shows %s instead of %s: typed again\n", line.c_str(), typed.c_str());
+    if (shown) return Driver({"keys", "ENTER"}, 60) == 0 && Taken(commandLine, checked);
+    std::string rows;
+    for (const std::string& row : Rows(output_)) rows += row + " | ";
+    std::fprintf(stderr, "hp48 driver: the screen shows %sinstead of %s: typed again\n", rows.c_str(), typed.c_str());
     if (Driver({"keys", "ON"}, 60) != 0) return false;
   }
   return false;
@@ -184,8 +268,11 @@ std::vector<std::string> EmulatedCalculator::Pieces(const std::string& commandLi
   for (size_t i = 0; i < commandLine.size(); ++i) {
     const char c = commandLine[i];
     piece += c;
-    if (!open.empty() &&
-        (open.back() == c || (kCloses.find(c) != std::string::npos && kOpens[kCloses.find(c)] == open.back()))) {
+    // A quote closes its own kind; a bracket opens again inside one ([[ of a
+    // matrix) and is closed by its pair.
+    const bool quote = c == '\'' || c == '"';
+    if (!open.empty() && ((quote && open.back() == c) ||
+                          (kCloses.find(c) != std::string::npos && kOpens[kCloses.find(c)] == open.back()))) {
       open.pop_back();
     } else if (c == '\'' || c == '"' || kOpens.find(c) != std::string::npos) {
       if (open.empty() || (open.back() != '"' && open.back() != '\'')) open += c;
@@ -203,40 +290,45 @@ std::vector<std::string> EmulatedCalculator::Pieces(const std::string& commandLi
   return pieces;
 }
 
-// The edit line: the LCD line that holds the cursor, without it; empty when
-// there is none.
-std::string EmulatedCalculator::EditLine() {
+// The LCD's rows, the cursor taken out: it blinks, so the edit line is not
+// told by it; the row that shows what was typed is the edit line.
+std::vector<std::string> EmulatedCalculator::Rows(const std::string& screen) {
   static const std::string kCursor = "\xe2\x97\x82";
-  const std::string screen = Screen();
-  std::string line;
+  std::vector<std::string> rows;
   size_t at = 0;
   while (at < screen.size()) {
     size_t end = screen.find('\n', at);
     if (end == std::string::npos) end = screen.size();
     std::string row = screen.substr(at, end - at);
-    if (size_t c = row.find(kCursor); c != std::string::npos) line = row.erase(c, kCursor.size());
+    if (size_t c = row.find(kCursor); c != std::string::npos) row.erase(c, kCursor.size());
+    rows.push_back(row);
     at = end + 1;
   }
-  return line;
+  return rows;
 }
 
-// Spaces aside (the calculator puts its own around a delimiter pair), the
-// edit line shows the text typed, or its end after the ellipsis of a line
-// longer than the LCD. The LCD shows a key some frames after the keys were
-// sent (the calculator reads them on its keyboard scan, the front-end
-// draws at 64 Hz, tmux then takes the drawing), later on a loaded host: the
-// line is read again until it shows the text, for at most a second and a
-// half. line: the edit line as last read.
-bool EmulatedCalculator::EditLineShows(const std::string& typed, std::string& line) {
+bool EmulatedCalculator::LineShown(const std::string& screen, const std::string& typed) {
+  for (const std::string& row : Rows(screen))
+    if (Shows(row, typed)) return true;
+  return false;
+}
+
+// The LCD shows a key some frames after the keys were sent (the calculator
+// reads them on its keyboard scan, the front-end draws at 64 Hz, tmux then
+// takes the drawing), later on a loaded host: the screen is read again
+// until it shows the text, for at most a second and a half.
+bool EmulatedCalculator::EditLineShows(const std::string& typed) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
   for (;;) {
-    line = EditLine();
-    if (Shows(line, typed)) return true;
+    if (LineShown(Screen(), typed)) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
 
+// Spaces aside (the calculator puts its own around a delimiter pair), the
+// row shows the text typed, or its end after the ellipsis of a line longer
+// than the LCD.
 bool EmulatedCalculator::Shows(const std::string& line, const std::string& typed) {
   auto bare = [](std::string s) {
     s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
@@ -251,19 +343,22 @@ bool EmulatedCalculator::Shows(const std::string& line, const std::string& typed
          want.compare(want.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Taken: the edit line is gone, or the calculator is busy running it. The
-// LCD shows that some frames after the ENTER (later on a loaded host, where
-// a second ENTER on the emptied line would be DUP): the screen is read
+// Taken: the edit line is gone (no row shows the line; for a line that is
+// not checked as typed, no cursor), or the calculator is busy running it.
+// The LCD shows that some frames after the ENTER (later on a loaded host,
+// where a second ENTER on the emptied line would be DUP): the screen is read
 // again for a second and a half; a line still shown then gets ENTER again
 // (an ENTER of a loaded host may be lost as well), at most twice.
-bool EmulatedCalculator::Taken(const std::string& commandLine) {
+bool EmulatedCalculator::Taken(const std::string& commandLine, bool checked) {
   for (int i = 0; i < 3; ++i) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     do {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       if (Driver({"screen", "--annunciators"}, 30) != 0) return false;
       const std::string first = output_.substr(0, output_.find('\n'));
-      if (first.find("busy") != std::string::npos || output_.find("\xe2\x97\x82") == std::string::npos) return true;
+      const bool gone = checked ? !LineShown(output_.substr(first.size()), commandLine)
+                                : output_.find("\xe2\x97\x82") == std::string::npos;
+      if (first.find("busy") != std::string::npos || gone) return true;
     } while (std::chrono::steady_clock::now() < until);
     if (i < 2 && Driver({"keys", "ENTER"}, 60) != 0) return false;
   }
@@ -323,7 +418,6 @@ bool EmulatedCalculator::WaitIdle(int seconds) {
 }
 
 // "-35 SF" typed as it stands would subtract on an empty stack: the sign is
-// applied by NEG instead.
-bool EmulatedCalculator::StartBinaryServer() {
-  return Run("35 NEG SF") && Run("SERVER") && WaitFor("Awaiting Server", 60);
-}
+// applied by NEG instead. One command line sets the flag and starts the
+// server.
+bool EmulatedCalculator::StartBinaryServer() { return Run("35 NEG SF SERVER") && WaitFor("Awaiting Server", 60); }

@@ -1,8 +1,9 @@
 // The emulated HP48GX of ../shared/hp48emu (its README tells how it is
 // driven): one emulator per user of this class, in a state folder and a tmux
-// socket of its own, so that tests may run side by side. Every call of the
-// harness's scripts is bounded by timeout(1).
+// socket of its own, one at a time in a build (each takes a whole core).
+// Every call of the harness's scripts is bounded by timeout(1).
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,10 @@ class EmulatedCalculator {
   enum class Outcome { Ready, NoEmulator, Failed };
   // Starts a GX (or the model given: "gx" or "sx") at (about) the real
   // calculator's speed, so that its own protocol timeouts last what they
-  // last on the real one, and waits for its stack. Wire() is then its
-  // serial port.
+  // last on the real one, and waits for its stack: a fresh calculator,
+  // memory cleared (resumed from the one the build keeps of its first
+  // start). Wire() is then its serial port. One calculator of the build
+  // runs at a time: a start while another runs fails.
   Outcome Start(const std::string& model = "gx");
   const std::string& Wire() const { return wire_; }
 
@@ -48,6 +51,11 @@ class EmulatedCalculator {
   // Binary transfers (flag -35 set) and the Kermit server started.
   bool StartBinaryServer();
 
+  // The pieces Run() types a command line in, each checked on the edit line
+  // before the next: about a dozen characters, ending after a space outside
+  // any delimiter pair, never before + - * or /.
+  static std::vector<std::string> Pieces(const std::string& commandLine);
+
   // The last script call's output (for failure messages).
   const std::string& LastOutput() const { return output_; }
   // What the emulator said on its way: the start's output, the driver's
@@ -56,12 +64,19 @@ class EmulatedCalculator {
   std::string Diagnostics();
 
  private:
-  static std::vector<std::string> Pieces(const std::string& commandLine);
   bool TakeTurn();
-  std::string EditLine();
-  bool EditLineShows(const std::string& typed, std::string& line);
+  Outcome Boot(const std::string& model, bool keep);
+  void KillEmulator();
+  static std::string LastLine(std::string text);
+  static std::string Stamp(const std::string& emulator, const std::string& model);
+  static std::string FileText(const std::filesystem::path& file);
+  static bool CopyState(const std::filesystem::path& from, const std::filesystem::path& to);
+  static bool KeepState(const std::filesystem::path& from, const std::filesystem::path& to, const std::string& stamp);
+  static std::vector<std::string> Rows(const std::string& screen);
+  static bool LineShown(const std::string& screen, const std::string& typed);
+  bool EditLineShows(const std::string& typed);
   static bool Shows(const std::string& line, const std::string& typed);
-  bool Taken(const std::string& commandLine);
+  bool Taken(const std::string& commandLine, bool checked);
   int Script(const std::string& script, const std::vector<std::string>& args, int seconds);
   int Driver(const std::vector<std::string>& args, int seconds) { return Script("hp48emu.sh", args, seconds); }
 

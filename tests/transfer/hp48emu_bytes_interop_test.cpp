@@ -45,12 +45,13 @@ class Hp48EmuBytesInterop : public ::testing::Test {
   }
   void TearDown() override { ClosePort(1); }
 
-  // The calculator's stack after 'NAME' RCL BYTES: checksum and size as shown.
+  // The calculator's stack after 'NAME' RCL BYTES: checksum and size as
+  // shown once it is idle.
   static void Bytes(const std::string& name, std::string& checksum, std::string& size) {
     calc_->Keys({"ON"});
     calc_->Keys({"ON"});
-    calc_->Run("CLEAR");
-    calc_->Run("'" + name + "' RCL BYTES");
+    calc_->Run("CLEAR '" + name + "' RCL BYTES");
+    calc_->WaitIdle(30);
     std::string screen = calc_->Screen();
     std::smatch m;
     if (std::regex_search(screen, m, std::regex("2:\\s+(# [0-9]+d)\\s*\\n1:\\s+([0-9.]+)"))) {

@@ -101,12 +101,8 @@ class Hp48EmuSxMemoryInterop : public Hp48EmuKermitInterop {
 // "Insufficient Memory" ends the send at once, on a line of its own, never
 // as a time-out.
 TEST_F(Hp48EmuSxMemoryInterop, AFullMemorysErrorIsShownAtOnce) {
-  for (const char* name : {"'S'", "'T'"}) {
-    ASSERT_TRUE(calc_->Run("\"AB\"")) << calc_->Screen();
-    ASSERT_TRUE(calc_->Run(std::string(name == std::string("'S'") ? "1 13" : "1 12") + " START DUP + NEXT"))
-        << calc_->Screen();
-    ASSERT_TRUE(calc_->Run(std::string(name) + " STO")) << calc_->Screen();
-  }
+  for (const char* line : {"\"AB\" 1 13 START DUP + NEXT 'S' STO", "\"AB\" 1 12 START DUP + NEXT 'T' STO"})
+    ASSERT_TRUE(calc_->Run(line)) << calc_->Screen();
   ASSERT_TRUE(calc_->StartBinaryServer()) << calc_->Diagnostics();
   dir_.Write("T/BIGF", RandomFile(16000));
   KeyWatchdog dog(60000);
