@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "dos/dos.h"
 #include "screen/window.h"
+#include "transfer/work_area.h"
 
 namespace {
 
@@ -20,19 +21,6 @@ std::string InFolder(const std::string& folder, const std::string& name) {
   return f + dos::NormalizeDosName(name);
 }
 
-// O or N; Enter (and Escape) take the default N.
-bool AskSendAnyway() {
-  for (;;) {
-    uint8_t key = console::ReadKey();
-    if (key == 0) {
-      console::ReadKey();
-      continue;
-    }
-    if (key == 'o' || key == 'O') return true;
-    if (key == 'n' || key == 'N' || key == 13 || key == 27) return false;
-  }
-}
-
 bool AskAbout(const std::string& name, const hp48::ObjectReport& r) {
   console::SetAttr(0x4E);
   console::WriteLn();
@@ -45,7 +33,7 @@ bool AskAbout(const std::string& name, const hp48::ObjectReport& r) {
   console::WriteLn(base::Cp(reason));
   console::Write(base::Cp(" L'envoyer quand même (O/N) ? N"));
   console::GotoXY(console::WhereX() - 1, console::WhereY());
-  bool yes = AskSendAnyway();
+  bool yes = AnswerIsYes();
   console::WriteLn(yes ? "O" : "N");
   return yes;
 }

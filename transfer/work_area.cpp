@@ -98,3 +98,15 @@ void KeepMessagesUntilAKey() {
   FlushKeyboard();
   if (console::ReadKey() == 0) console::ReadKey();  // both halves of an extended key
 }
+
+bool AnswerIsYes() {
+  for (;;) {
+    uint8_t key = console::ReadKey();
+    if (key == 0) {
+      console::ReadKey();
+      continue;
+    }
+    if (key == 'o' || key == 'O') return true;
+    if (key == 'n' || key == 'N' || key == 13 || key == 27) return false;
+  }
+}

@@ -67,3 +67,6 @@ void ClearWorkArea();
 // The end of a transfer command: " Une touche pour continuer ..." under its
 // messages, which stay until a key (taken, so it acts as no command).
 void KeepMessagesUntilAKey();
+// The answer to an O/N question: O (or o) is yes; N, Enter and Escape say
+// no; any other key, an extended one too, is passed over.
+bool AnswerIsYes();

@@ -161,15 +161,7 @@ bool AskPurge(const hp48::Variable& v) {
   console::Write(base::Cp("Supprimer ") + hp48::CalculatorToCp437(v.Name) + base::Cp(" (O/N) ? "));
   console::ClrEol();
   console::SetAttr(kTextAttr);
-  for (;;) {
-    uint8_t k = console::ReadKey();
-    if (k == 0) {
-      console::ReadKey();
-      continue;
-    }
-    if (k == 'O' || k == 'o') return true;
-    if (k == 'N' || k == 'n' || k == kEnter || k == kEscape) return false;
-  }
+  return AnswerIsYes();
 }
 
 enum class Step { Stay, Reload, End };
